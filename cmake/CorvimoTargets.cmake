@@ -1,0 +1,37 @@
+# Helpers that keep each folder's CMakeLists.txt to one line of intent.
+
+# corvimo_library(<folder> [DEPS targets...])
+# One static library per source folder, named corvimo_<folder>, built from the
+# folder's .cpp files. A folder with no sources yet becomes an interface target,
+# so layers above can already name it.
+function(corvimo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(sources)
+    add_library(corvimo_${name} STATIC ${sources} ${headers})
+    target_link_libraries(corvimo_${name} PUBLIC corvimo_options ${ARG_DEPS})
+  else()
+    add_library(corvimo_${name} INTERFACE)
+    target_link_libraries(corvimo_${name} INTERFACE corvimo_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# corvimo_test(<name> [DEPS targets...])
+# One GoogleTest program per test folder, with the shared test main that
+# creates the QApplication. Each test case becomes its own ctest entry and runs
+# with the offscreen Qt platform.
+function(corvimo_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE corvimo_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${name}."
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVIMO_PROGRAM_DIR=${CORVIMO_PROGRAM_DIR}"
+               TIMEOUT 120)
+endfunction()

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks, then configures and builds.
+# Quiet and quick when everything is already there.
+#
+#   scripts/setup.sh            build into ./build
+#   BUILD_DIR=out scripts/setup.sh
+#   CORVIMO_SANITIZE=1 scripts/setup.sh   AddressSanitizer + UBSan build (./build-asan)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev
+  xvfb xauth fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+sanitize=OFF
+default_dir="$root/build"
+if [[ "${CORVIMO_SANITIZE:-0}" == 1 ]]; then
+  sanitize=ON
+  default_dir="$root/build-asan"
+fi
+build_dir="${BUILD_DIR:-$default_dir}"
+werror=OFF
+[[ "${CI:-}" == true ]] && werror=ON
+
+cmake -S "$root" -B "$build_dir" -G Ninja -Wno-dev \
+  -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
+  -DCORVIMO_SANITIZE="$sanitize" -DCORVIMO_WERROR="$werror" >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)"
