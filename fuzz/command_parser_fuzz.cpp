@@ -57,7 +57,8 @@ void CheckOutOfRangeLookups(const CommandParser& parser) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const QString command = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const QString command =
+      QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
   auto parser = std::make_shared<CommandParser>();
   const bool accepted = parser->Parse(command);
@@ -70,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (accepted) {
     for (std::int32_t i = 1; i <= arguments; ++i) {
       const QString byLong = parser->Argument(Variant(i));
-      Check(byLong == parser->Argument(Variant(static_cast<double>(i))), "argument by Long and Double differ");
+      Check(byLong == parser->Argument(Variant(static_cast<double>(i))),
+            "argument by Long and Double differ");
       Check(byLong.size() <= command.size(), "argument longer than the command");
     }
     for (std::int32_t i = 1; i <= parameters; ++i) {
@@ -85,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same through the automation interface: same answer, the caller's
   // text unchanged, the same lists.
   Variant text(command);
-  const Variant viaDispatch = corvimo::automation::Call(parser, QStringLiteral("parse"),
-                                                        {corvimo::automation::ByRef(text)});
+  const Variant viaDispatch =
+      corvimo::automation::Call(parser, QStringLiteral("parse"), {corvimo::automation::ByRef(text)});
   Check(viaDispatch == Variant(accepted), "Parse through Dispatch answers differently");
   Check(text == Variant(command), "Parse changed the caller's text");
   Check(parser->ArgumentCount() == arguments && parser->ParameterCount() == parameters,

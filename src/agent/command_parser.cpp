@@ -2,12 +2,11 @@
 
 #include "automation/error.h"
 
-#include <cmath>
 
 namespace corvimo::agent {
 
-using automation::Args;
 using automation::ArgAt;
+using automation::Args;
 using automation::Variant;
 
 namespace {
@@ -62,7 +61,8 @@ const automation::MemberTable<CommandParser>& CommandParser::Members() {
         .Method("ParameterCount", [](CommandParser& p, Args&) { return Variant(p.ParameterCount()); })
         .Method("ParameterExists",
                 [](CommandParser& p, Args& a) { return Variant(p.ParameterExists(ArgAt(a, 0))); })
-        .Method("ParameterTest", [](CommandParser& p, Args& a) { return Variant(p.ParameterTest(ArgAt(a, 0))); });
+        .Method("ParameterTest",
+                [](CommandParser& p, Args& a) { return Variant(p.ParameterTest(ArgAt(a, 0))); });
     return t;
   }();
   return table;
@@ -202,14 +202,20 @@ bool CommandParser::Parse(const QString& sCmd) {
   }
 
   switch (state) {
-    case State::BetweenItems: return true;
-    case State::InArgument: storeArgument(); return true;
+    case State::BetweenItems:
+      return true;
+    case State::InArgument:
+      storeArgument();
+      return true;
     // A dangling "/" at the end has no name: fail, as "/" before a blank does.
-    case State::InName: return !buffer.isEmpty() && storeSwitch();
+    case State::InName:
+      return !buffer.isEmpty() && storeSwitch();
     case State::AfterEquals:
-    case State::InValue: return storeParameter();
+    case State::InValue:
+      return storeParameter();
     case State::InQuotes:
-    case State::AfterQuoteSlash: return false;  // unclosed quote
+    case State::AfterQuoteSlash:
+      return false;  // unclosed quote
   }
   return false;
 }

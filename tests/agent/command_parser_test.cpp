@@ -37,7 +37,8 @@ void ExpectParsed(const Case& c) {
 
   ASSERT_EQ(parser.ArgumentCount(), static_cast<int>(c.expected.arguments.size()));
   for (std::size_t i = 0; i < c.expected.arguments.size(); ++i) {
-    EXPECT_EQ(parser.Argument(Variant(static_cast<std::int32_t>(i + 1))), Q(c.expected.arguments[i])) << i + 1;
+    EXPECT_EQ(parser.Argument(Variant(static_cast<std::int32_t>(i + 1))), Q(c.expected.arguments[i]))
+        << i + 1;
   }
   ASSERT_EQ(parser.ParameterCount(), static_cast<int>(c.expected.parameters.size()));
   for (std::size_t i = 0; i < c.expected.parameters.size(); ++i) {
@@ -112,16 +113,16 @@ TEST(CommandParser, EndOfString) {
   const Case cases[] = {
       {"", {true, {}, {}}},
       {"   ", {true, {}, {}}},
-      {"a ", {true, {"a"}, {}}},                // 0
-      {"a", {true, {"a"}, {}}},                 // 1
-      {"/s", {true, {}, {{"S", ""}}}},          // 2
-      {"/n=", {true, {}, {{"N", ""}}}},         // 3
-      {"/n=v", {true, {}, {{"N", "v"}}}},       // 4
-      {"a \"q r", {false, {"a"}, {}}},          // 5: unclosed quote
-      {"a /n=\"q", {false, {"a"}, {}}},         // 5 with a pending name
-      {"a \"q/", {false, {"a"}, {}}},           // 6
-      {"\"\"", {true, {""}, {}}},               // an empty quoted argument is an argument
-      {"/n=\"\"", {true, {}, {{"N", ""}}}},     // and an empty quoted value a value
+      {"a ", {true, {"a"}, {}}},             // 0
+      {"a", {true, {"a"}, {}}},              // 1
+      {"/s", {true, {}, {{"S", ""}}}},       // 2
+      {"/n=", {true, {}, {{"N", ""}}}},      // 3
+      {"/n=v", {true, {}, {{"N", "v"}}}},    // 4
+      {"a \"q r", {false, {"a"}, {}}},       // 5: unclosed quote
+      {"a /n=\"q", {false, {"a"}, {}}},      // 5 with a pending name
+      {"a \"q/", {false, {"a"}, {}}},        // 6
+      {"\"\"", {true, {""}, {}}},            // an empty quoted argument is an argument
+      {"/n=\"\"", {true, {}, {{"N", ""}}}},  // and an empty quoted value a value
   };
   for (const Case& c : cases) ExpectParsed(c);
 }
@@ -159,7 +160,8 @@ TEST(CommandParser, TypicalCommands) {
   const Case cases[] = {
       {"RECTANGLE /POINTS=5 /FAST", {true, {"RECTANGLE"}, {{"POINTS", "5"}, {"FAST", ""}}}},
       {"/A=/B", {true, {}, {{"A", ""}, {"B", ""}}}},
-      {"CIRCLE \"two  words\" /Name=\"say /\"hi/\" //\" x", {true, {"CIRCLE", "two  words", "x"}, {{"NAME", "say \"hi\" /"}}}},
+      {"CIRCLE \"two  words\" /Name=\"say /\"hi/\" //\" x",
+       {true, {"CIRCLE", "two  words", "x"}, {{"NAME", "say \"hi\" /"}}}},
       {"/poInts=MiXed", {true, {}, {{"POINTS", "MiXed"}}}},
       {"a\tb", {true, {"a\tb"}, {}}},  // only the space separates
       {"\"ab\"cd", {true, {"ab", "cd"}, {}}},
@@ -181,10 +183,10 @@ TEST(CommandParser, ParameterTestAcceptsTheTruthWordsInAnyCase) {
     const char* value;
     bool expected;
   };
-  for (const TestCase& c : {TestCase{"1", true}, TestCase{"t", true}, TestCase{"True", true},
-                            TestCase{"y", true}, TestCase{"YES", true}, TestCase{"yes", true},
-                            TestCase{"0", false}, TestCase{"-1", false}, TestCase{"no", false},
-                            TestCase{"TRUEX", false}, TestCase{"\" yes\"", false}, TestCase{"", false}}) {
+  for (const TestCase& c :
+       {TestCase{"1", true}, TestCase{"t", true}, TestCase{"True", true}, TestCase{"y", true},
+        TestCase{"YES", true}, TestCase{"yes", true}, TestCase{"0", false}, TestCase{"-1", false},
+        TestCase{"no", false}, TestCase{"TRUEX", false}, TestCase{"\" yes\"", false}, TestCase{"", false}}) {
     CommandParser parser;
     ASSERT_TRUE(parser.Parse(Q("/v=") + Q(c.value))) << c.value;
     EXPECT_EQ(parser.ParameterTest(Variant(Q("V"))), c.expected) << c.value;

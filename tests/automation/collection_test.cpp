@@ -63,12 +63,12 @@ TEST(Collection, BadIndexesRaise) {
     Variant index;
     long expected;
   };
-  for (const Case& k : {Case{Variant(0), errc::SubscriptOutOfRange}, Case{Variant(3), errc::SubscriptOutOfRange},
-                        Case{Variant(-1), errc::SubscriptOutOfRange},
-                        Case{Variant(true), errc::SubscriptOutOfRange},  // True is -1
-                        Case{Variant("B"), errc::InvalidProcedureCall}, Case{Variant(""), errc::InvalidProcedureCall},
-                        Case{Variant::Missing(), errc::InvalidProcedureCall},
-                        Case{Variant(), errc::InvalidProcedureCall}}) {
+  for (const Case& k :
+       {Case{Variant(0), errc::SubscriptOutOfRange}, Case{Variant(3), errc::SubscriptOutOfRange},
+        Case{Variant(-1), errc::SubscriptOutOfRange},
+        Case{Variant(true), errc::SubscriptOutOfRange},  // True is -1
+        Case{Variant("B"), errc::InvalidProcedureCall}, Case{Variant(""), errc::InvalidProcedureCall},
+        Case{Variant::Missing(), errc::InvalidProcedureCall}, Case{Variant(), errc::InvalidProcedureCall}}) {
     EXPECT_EQ(ErrorOf([&] { c.Item(k.index); }), k.expected) << k.index.TypeName().toStdString();
     EXPECT_EQ(ErrorOf([&] { c.Remove(k.index); }), k.expected) << k.index.TypeName().toStdString();
   }
@@ -83,12 +83,9 @@ TEST(Collection, AddBeforeOrAfterAnItem) {
   };
   const Variant none = Variant::Missing();
   const Case cases[] = {
-      {Variant(1), none, {"new", "a", "b", "c"}},
-      {Variant(3), none, {"a", "b", "new", "c"}},
-      {Variant("KB"), none, {"a", "new", "b", "c"}},
-      {none, Variant(3), {"a", "b", "c", "new"}},
-      {none, Variant(1), {"a", "new", "b", "c"}},
-      {none, Variant("kb"), {"a", "b", "new", "c"}},
+      {Variant(1), none, {"new", "a", "b", "c"}},    {Variant(3), none, {"a", "b", "new", "c"}},
+      {Variant("KB"), none, {"a", "new", "b", "c"}}, {none, Variant(3), {"a", "b", "c", "new"}},
+      {none, Variant(1), {"a", "new", "b", "c"}},    {none, Variant("kb"), {"a", "b", "new", "c"}},
   };
   for (const Case& k : cases) {
     Collection c;
@@ -113,7 +110,7 @@ TEST(Collection, CallableByName) {
   const auto c = std::make_shared<Collection>();
   Call(c, "Add", {Variant("a"), Variant("KA")});
   Call(c, "add", {Variant("c")});
-  Call(c, "ADD", {Variant("b"), Variant::Missing(), Variant(2)});         // before 2
+  Call(c, "ADD", {Variant("b"), Variant::Missing(), Variant(2)});                // before 2
   Call(c, "Add", {Variant("d"), Variant(), Variant::Missing(), Variant("ka")});  // after "ka", no key
   EXPECT_EQ(Items(*c), (QStringList{"a", "d", "b", "c"}));
   EXPECT_EQ(Call(c, "Count"), Variant(4));

@@ -51,7 +51,7 @@ TEST(ParentFolder, WithEitherSeparator) {
 
 TEST(AddBackslash, EndsTheFolderInASeparator) {
   const PathCase cases[] = {
-      {"C:\\Host", "C:\\Host\\"}, {"C:\\Host\\", "C:\\Host\\"}, {"C:\\Host  ", "C:\\Host\\"},
+      {"C:\\Host", "C:\\Host\\"},   {"C:\\Host\\", "C:\\Host\\"}, {"C:\\Host  ", "C:\\Host\\"},
       {"/opt/host/", "/opt/host/"}, {"/opt/host", "/opt/host\\"}, {"", "\\"},
   };
   for (const PathCase& c : cases) {
@@ -73,9 +73,9 @@ TEST(JoinPath, WithEitherSeparator) {
       {"  C:\\Host  ", "  ENUQV.chm  ", "C:\\Host\\ENUQV.chm"},
       {"C:\\Host", "..\\Help\\x.chm", "C:\\Help\\x.chm"},  // one level below the root
       {"C:\\Host", ".\\x.chm", "C:\\Host\\x.chm"},
-      {"C:\\Host\\Bin", "..\\..\\..\\x", "C:\\x"},        // never above the root
-      {"C:\\Host", "D:\\x", "D:\\x"},                     // drive-qualified: as it is
-      {"C:\\Host", "\\Bin\\x", "\\Bin\\x"},               // rooted: as it is
+      {"C:\\Host\\Bin", "..\\..\\..\\x", "C:\\x"},  // never above the root
+      {"C:\\Host", "D:\\x", "D:\\x"},               // drive-qualified: as it is
+      {"C:\\Host", "\\Bin\\x", "\\Bin\\x"},         // rooted: as it is
       {"/opt/host", "../x.chm", "/opt/x.chm"},
       {"/opt/host", "./x.chm", "/opt/host\\x.chm"},
       {"/opt/host/", "x.chm", "/opt/host/x.chm"},
@@ -87,8 +87,8 @@ TEST(JoinPath, WithEitherSeparator) {
       {"C:\\Host", ".", "C:\\Host\\"},
       {"C:\\Host", ".profile", "C:\\Host\\.profile"},  // a leading dot of a name stays
       {"C:\\Host", "...\\x", "C:\\Host\\...\\x"},
-      {"", "x.chm", "x.chm"},                          // an empty folder adds no root
-      {"host", "..\\x.chm", "x.chm"},                  // a relative name stays relative
+      {"", "x.chm", "x.chm"},          // an empty folder adds no root
+      {"host", "..\\x.chm", "x.chm"},  // a relative name stays relative
   };
   for (const Case& c : cases) {
     EXPECT_EQ(JoinPath(Q(c.folder), Q(c.name)), Q(c.expected)) << c.folder << " + " << c.name;
@@ -140,14 +140,14 @@ TEST_F(FileExistsTest, OnlyNormalFilesCount) {
       {"pl??n.txt", true},
       {"*.txt", true},
       {"*", true},
-      {"p*", true},           // matches the fifo too, but the plain file counts
-      {"pi?e.dat", false},    // only the fifo
-      {"*.dat", false},       // only the folder and the fifo
-      {"fold*", false},       // only the folder
-      {".hid*", false},       // only the hidden file
+      {"p*", true},         // matches the fifo too, but the plain file counts
+      {"pi?e.dat", false},  // only the fifo
+      {"*.dat", false},     // only the folder and the fifo
+      {"fold*", false},     // only the folder
+      {".hid*", false},     // only the hidden file
       {"*hidden*", false},
-      {"plain.txt?", false},  // "?" is exactly one character
-      {"*plain.txt*", true},  // "*" may be empty
+      {"plain.txt?", false},     // "?" is exactly one character
+      {"*plain.txt*", true},     // "*" may be empty
       {"no*/plain.txt", false},  // folder names take no wildcards
   };
   for (const Case& c : cases) {

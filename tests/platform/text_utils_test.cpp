@@ -60,18 +60,16 @@ TEST(ReplaceAll, LeftToRightWithoutOverlapOrRescan) {
     const char* expected;
   };
   const Case cases[] = {
-      {"1X21", "1", "X", "XX2X"},
-      {"X DI Y", "PS", "TP", "X DI Y"},
-      {"PS,PS", "PS", "TP", "TP,TP"},
-      {"ps", "PS", "TP", "ps"},      // letters compare exactly
-      {"aa", "a", "aa", "aaaa"},     // inserted text is not scanned again
-      {"aaa", "aa", "b", "ba"},      // no overlap
-      {"a b c", " ", "", "abc"},
-      {"", "x", "y", ""},
-      {"abc", "", "x", "abc"},       // an empty find finds nothing
+      {"1X21", "1", "X", "XX2X"},     {"X DI Y", "PS", "TP", "X DI Y"},
+      {"PS,PS", "PS", "TP", "TP,TP"}, {"ps", "PS", "TP", "ps"},  // letters compare exactly
+      {"aa", "a", "aa", "aaaa"},                                 // inserted text is not scanned again
+      {"aaa", "aa", "b", "ba"},                                  // no overlap
+      {"a b c", " ", "", "abc"},      {"", "x", "y", ""},
+      {"abc", "", "x", "abc"},  // an empty find finds nothing
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ReplaceAll(QString::fromLatin1(c.text), QString::fromLatin1(c.find), QString::fromLatin1(c.replacement)),
+    EXPECT_EQ(ReplaceAll(QString::fromLatin1(c.text), QString::fromLatin1(c.find),
+                         QString::fromLatin1(c.replacement)),
               QString::fromLatin1(c.expected))
         << c.text << " / " << c.find;
   }
