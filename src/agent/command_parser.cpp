@@ -2,7 +2,6 @@
 
 #include "automation/error.h"
 
-
 namespace corvimo::agent {
 
 using automation::ArgAt;
