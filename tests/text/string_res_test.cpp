@@ -235,7 +235,7 @@ TEST_F(StringResTest, MissingNumbersFallBackToTheBlocksBaseString) {
 
 TEST_F(StringResTest, TextsAreCutAt1023CharactersAndAtANul) {
   const QByteArray longText(1500, 'x');
-  WriteProgramTable("ENU119000.DLL", "119001=" + longText + "\n" + QByteArray("119002=ab\0cd\n", 14) +
+  WriteProgramTable("ENU119000.DLL", "119001=" + longText + "\n" + QByteArray("119002=ab\0cd\n", 13) +
                                          QByteArray("119003=\0hidden\n", 15));
   SelectLanguage(1033);
   EXPECT_EQ(GetResString(119001), QString(1023, 'x'));
