@@ -24,8 +24,24 @@
 namespace corvimo::text {
 namespace {
 
-const std::vector<QString> kLanguages = {"ENU", "DEU"};
+QString StringsFolder() { return QStringLiteral(CORVIMO_SOURCE_DIR "/resources/strings"); }
+
+// Every language that has a table in the source tree, English first.
+const std::vector<QString> kLanguages = [] {
+  std::set<QString> codes;
+  const QRegularExpression tableName(QStringLiteral("^([A-Z]{3})[0-9]{5,}\\.DLL$"));
+  for (const QString& name : QDir(StringsFolder()).entryList(QDir::Files)) {
+    const auto match = tableName.match(name);
+    if (match.hasMatch()) codes.insert(match.captured(1));
+  }
+  std::vector<QString> languages = {"ENU"};
+  for (const QString& code : codes) {
+    if (code != "ENU") languages.push_back(code);
+  }
+  return languages;
+}();
 const std::vector<std::int32_t> kBlocks = {110000, 119000, 121000, 124000};
+// Language ids for the lookup test (the codes of GetLanguageCode).
 const std::map<QString, std::int32_t> kLanguageIds = {{"ENU", 1033}, {"DEU", 1031}};
 
 // Every string number the system uses, with the placeholders its callers
@@ -64,8 +80,6 @@ const std::map<std::int32_t, QString> kUsedStrings = [] {
   return used;
 }();
 
-QString StringsFolder() { return QStringLiteral(CORVIMO_SOURCE_DIR "/resources/strings"); }
-
 // The table of one language and block, parsed strictly; fails the test when
 // it is missing or malformed.
 sys::StringTable ReadShipped(const QString& language, std::int32_t block) {
@@ -78,13 +92,13 @@ sys::StringTable ReadShipped(const QString& language, std::int32_t block) {
 }
 
 // The placeholders %0% to %9% of a text, in ascending order, each once.
-QString Placeholders(const QString& text) {
+std::string Placeholders(const QString& text) {
   static const QRegularExpression placeholder(QStringLiteral("%[0-9]%"));
   std::set<QString> found;
   for (auto it = placeholder.globalMatch(text); it.hasNext();) found.insert(it.next().captured());
   QString joined;
   for (const QString& p : found) joined += p;
-  return joined;
+  return joined.toStdString();
 }
 
 // Every number of our string blocks that a source file under src/ names.
@@ -130,7 +144,7 @@ TEST(ShippedStrings, FilesHoldOnlyTheirOwnBlockAndPlaceholdersAsCalled) {
         EXPECT_LT(text.size(), kResStringBufferSize) << where << " would be cut";
         const auto used = kUsedStrings.find(n);
         if (used != kUsedStrings.end()) {
-          EXPECT_EQ(Placeholders(text), used->second) << where << ": " << text.toStdString();
+          EXPECT_EQ(Placeholders(text), used->second.toStdString()) << where << ": " << text.toStdString();
         }
       }
     }
@@ -191,7 +205,9 @@ TEST(ShippedStrings, TextsThatAreComparedOrReusedStayApart) {
 TEST(ShippedStrings, LookupFindsThemInTheProgramFolder) {
   sys::SetProgramFolderForTesting({});
   ResetStringResForTesting();
+  EXPECT_GE(kLanguages.size(), 2u) << "English and German at least";
   for (const QString& language : kLanguages) {
+    ASSERT_TRUE(kLanguageIds.count(language)) << "give " << language.toStdString() << " its language id";
     InitStringRes();
     std::int32_t id = kLanguageIds.at(language);
     SetResLanguage(id);
