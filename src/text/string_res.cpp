@@ -1,12 +1,13 @@
 #include "text/string_res.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "automation/error.h"
 #include "platform/help.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
 #include "sys/program_folder.h"
-
-#include <vector>
 
 namespace corvimo::text {
 
