@@ -1,17 +1,16 @@
 // links: corvimo_host
 // Command generation and fitting of the simulated host for a bolt circle of
 // 24 holes with 8 touches each.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <cmath>
+#include <random>
+
 #include "host/command_list.h"
 #include "host/core_data_store.h"
 #include "host/fitting.h"
 #include "host/virtual_cmm.h"
-
-#include <QCoreApplication>
-
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <random>
 
 using namespace corvimo::host;
 
@@ -21,8 +20,9 @@ constexpr int kHoles = 24;
 constexpr int kTouches = 8;
 
 Part TwentyFourHoles() {
-  PartReadResult r = ParsePart(QStringLiteral("corvimo-part 1\nthickness 20\nnoise 0.0005\n"
-                                              "boltcircle 0 0 200 24 10\ndeviate 5 0.02 -0.01 0.01\n"));
+  PartReadResult r =
+      ParsePart(QStringLiteral("corvimo-part 1\nthickness 20\nnoise 0.0005\n"
+                               "boltcircle 0 0 200 24 10\ndeviate 5 0.02 -0.01 0.01\n"));
   return *r.part;
 }
 

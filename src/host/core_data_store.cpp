@@ -1,13 +1,12 @@
 #include "host/core_data_store.h"
 
-#include "automation/error.h"
-
 #include <QCoreApplication>
 #include <QHash>
 #include <QSharedMemory>
-
 #include <cstring>
 #include <mutex>
+
+#include "automation/error.h"
 
 namespace corvimo::host {
 namespace {
@@ -71,7 +70,9 @@ CoreDataStore::~CoreDataStore() {
   if (segment_) segment_->detach();
 }
 
-QString CoreDataStore::KeyFor(std::int32_t handle) { return QStringLiteral("corvimo.coredata.%1").arg(handle); }
+QString CoreDataStore::KeyFor(std::int32_t handle) {
+  return QStringLiteral("corvimo.coredata.%1").arg(handle);
+}
 
 std::shared_ptr<CoreDataStore> CoreDataStore::Create(Sharing sharing) {
   std::shared_ptr<CoreDataStore> store(new CoreDataStore);

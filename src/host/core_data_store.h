@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 
@@ -68,10 +67,10 @@ struct CoreDataBlock {
   std::uint32_t magic;
   std::uint32_t version;
   ValueTable table;
-  std::int16_t plane;                    // s1: 2 XY, 3 YZ, 4 ZX
-  std::int16_t status;                   // S0
-  std::int16_t featureType;              // S4
-  std::int16_t s6a[3];                   // last feature number, linear and angular decimals
+  std::int16_t plane;        // s1: 2 XY, 3 YZ, 4 ZX
+  std::int16_t status;       // S0
+  std::int16_t featureType;  // S4
+  std::int16_t s6a[3];       // last feature number, linear and angular decimals
   std::uint8_t inches;
   std::uint8_t limitTolerancing;
   std::uint8_t mmcTolerancing;

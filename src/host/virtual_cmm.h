@@ -1,19 +1,18 @@
 #pragma once
 
-#include "host/core_data_store.h"
-#include "host/geometry.h"
-#include "host/part.h"
-#include "host/report_format.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <vector>
+
+#include "host/core_data_store.h"
+#include "host/geometry.h"
+#include "host/part.h"
+#include "host/report_format.h"
 
 // The simulated coordinate measuring machine of the host. It executes the
 // host's text commands (COMMANDS.md): moves and touches against a part with
@@ -58,8 +57,8 @@ struct PatternResult {
   double diameter = 0;
   double nominalAngle = 0;  // degrees: polar angle of the first hole / rotation of the grid
   double angle = 0;
-  double form = 0;      // bolt circle: roundness of the centres; grid: 2 x the largest residual
-  double position = 0;  // true position of the origin
+  double form = 0;                    // bolt circle: roundness of the centres; grid: 2 x the largest residual
+  double position = 0;                // true position of the origin
   std::vector<CircleResult> circles;  // by pattern index
 };
 
@@ -129,7 +128,9 @@ class VirtualCmm {
   const std::optional<ReportFormat>& CurrentFormat() const { return currentFormat_; }
   // Reports finished by "RP", oldest first; the handler sees each at once.
   const std::vector<FeatureReport>& Reports() const { return reports_; }
-  void SetReportHandler(std::function<void(const FeatureReport&)> handler) { reportHandler_ = std::move(handler); }
+  void SetReportHandler(std::function<void(const FeatureReport&)> handler) {
+    reportHandler_ = std::move(handler);
+  }
 
   // Closes the current feature: S6A(0), the number of the last feature, goes
   // up by one; returns the new number. "EJ" does the same.

@@ -1,11 +1,10 @@
 #include "host/part.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 
 using namespace corvimo::host;
@@ -93,7 +92,8 @@ TEST(PartFile, ErrorsNameTheLineAndTheFault) {
   for (const Case& c : cases) {
     const PartReadResult r = ParsePart(QString::fromUtf8(c.text));
     EXPECT_FALSE(r.part.has_value()) << c.text;
-    EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(c.error))) << c.text << " gave: " << r.error.toStdString();
+    EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(c.error)))
+        << c.text << " gave: " << r.error.toStdString();
   }
 }
 

@@ -1,11 +1,12 @@
-#include "host/evaluation.h"
-#include "host/fitting.h"
 #include "host/virtual_cmm.h"
-#include "host_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "host/evaluation.h"
+#include "host/fitting.h"
+#include "host_test_support.h"
 
 using namespace corvimo::host;
 using namespace corvimo::host::test_support;
@@ -69,8 +70,8 @@ TEST(VirtualCmm, MeasuresEachKindOfPatternToWithinTheNoise) {
       spec.altitudeMm = 10;
     }
     const RunOutcome run = Measure(cmm, spec, 8);
-    ASSERT_EQ(run.status, CmmStatus::Ok) << c.what << ": " << run.failedCommand.toStdString() << ": "
-                                         << cmm.LastMessage().toStdString();
+    ASSERT_EQ(run.status, CmmStatus::Ok)
+        << c.what << ": " << run.failedCommand.toStdString() << ": " << cmm.LastMessage().toStdString();
     EXPECT_EQ(store->Status(), 0) << c.what;
     ASSERT_TRUE(cmm.Pattern().has_value()) << c.what;
     const PatternResult& p = *cmm.Pattern();
@@ -83,7 +84,8 @@ TEST(VirtualCmm, MeasuresEachKindOfPatternToWithinTheNoise) {
       EXPECT_LT(CentreError(circle, c.part), bound) << c.what << " circle " << circle.index;
       EXPECT_NEAR(circle.diameter, f.ActualDiameter(), bound) << c.what << " circle " << circle.index;
       const Vec2 off = f.offset;
-      EXPECT_NEAR(circle.position, 2 * std::hypot(off.u, off.v), 2 * bound) << c.what << " circle " << circle.index;
+      EXPECT_NEAR(circle.position, 2 * std::hypot(off.u, off.v), 2 * bound)
+          << c.what << " circle " << circle.index;
     }
 
     // The value table, in the host's unit, agrees with the fitted pattern.
@@ -92,9 +94,11 @@ TEST(VirtualCmm, MeasuresEachKindOfPatternToWithinTheNoise) {
     EXPECT_NEAR(store->Value(kRowDiameter, kActual) * unit, p.diameter, 1e-9) << c.what;
     EXPECT_NEAR(store->Value(kRowX + axes.first, kActual) * unit, p.origin[axes.first], 1e-9) << c.what;
     const double du = store->Value(kRowX + axes.first, kActual) - store->Value(kRowX + axes.first, kNominal);
-    const double dv = store->Value(kRowX + axes.second, kActual) - store->Value(kRowX + axes.second, kNominal);
+    const double dv =
+        store->Value(kRowX + axes.second, kActual) - store->Value(kRowX + axes.second, kNominal);
     EXPECT_NEAR(store->Value(kRowPosition, kActual), 2 * std::hypot(du, dv), 1e-12) << c.what;
-    EXPECT_EQ(store->With([](const CoreDataBlock& b) { return b.featureType; }), c.part.pattern.kind == 14 ? 5 : 29)
+    EXPECT_EQ(store->With([](const CoreDataBlock& b) { return b.featureType; }),
+              c.part.pattern.kind == 14 ? 5 : 29)
         << c.what;
     EXPECT_EQ(store->With([](const CoreDataBlock& b) { return b.graph.circleCount; }),
               static_cast<int>(c.part.features.size()))
@@ -167,7 +171,8 @@ TEST(VirtualCmm, MovesThatWouldHitThePartStop) {
     spec.altitudeMm = c.altitude;
     const RunOutcome run = Measure(cmm, spec, 8);
     EXPECT_EQ(run.status, CmmStatus::Collision) << c.what;
-    EXPECT_TRUE(run.failedCommand.startsWith(QLatin1String(c.failing))) << c.what << ": " << run.failedCommand.toStdString();
+    EXPECT_TRUE(run.failedCommand.startsWith(QLatin1String(c.failing)))
+        << c.what << ": " << run.failedCommand.toStdString();
     EXPECT_EQ(store->Status(), 5) << c.what;
     EXPECT_FALSE(cmm.LastMessage().isEmpty()) << c.what;
   }
@@ -240,7 +245,8 @@ TEST(VirtualCmm, EndOfPatternNeedsEveryCircle) {
   std::vector<CommandRecord> kept;
   bool skipping = false;
   for (const CommandRecord& r : list.records) {
-    if (r.text.startsWith(QLatin1String("# Circle"))) skipping = r.text.startsWith(QLatin1String("# Circle 3 "));
+    if (r.text.startsWith(QLatin1String("# Circle")))
+      skipping = r.text.startsWith(QLatin1String("# Circle 3 "));
     if (!skipping) kept.push_back(r);
   }
   const RunOutcome run = RunRecords(cmm, kept);
