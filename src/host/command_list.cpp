@@ -131,6 +131,9 @@ void ListWriter::Header() {
     Command(
         QStringLiteral("TL %1,%2,%3").arg(QLatin1String(key), FormatNumber(t.plus), FormatNumber(t.minus)));
   }
+  // Wherever the probe stands (a job stopped inside a hole, say), straight
+  // up to the travel height is the safe way out.
+  if (spec_.automatic) Command(QStringLiteral("RT ") + FormatNumber(travel_));
 }
 
 void ListWriter::Circle(int index, Vec3 centre) {

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <map>
 
@@ -152,7 +153,12 @@ CmmStatus VirtualCmm::Execute(const QString& command) {
     // Drop the one blank after the mnemonic; free texts keep the rest.
     QString rest = text.mid(2);
     if (!rest.isEmpty()) rest.remove(0, 1);
-    status = Run(text.left(2).toUpper(), rest);
+    try {
+      status = Run(text.left(2).toUpper(), rest);
+    } catch (const std::exception& e) {
+      // The host's event loop runs this; nothing may escape into it.
+      status = Fail(CmmStatus::BadArgument, QString::fromUtf8(e.what()));
+    }
   }
   store_->SetStatus(static_cast<std::int16_t>(status));
   if (log_.size() >= kLogLimit) log_.erase(log_.begin(), log_.begin() + kLogLimit / 2);
@@ -169,6 +175,7 @@ CmmStatus VirtualCmm::Run(const QString& m, const QString& rest) {
   if (m == QLatin1String("CS")) return CircleStart(Fields(rest));
   if (m == QLatin1String("GO")) return Move(Fields(rest));
   if (m == QLatin1String("MA")) return ArcMove(Fields(rest));
+  if (m == QLatin1String("RT")) return Retract(Fields(rest));
   if (m == QLatin1String("PT")) return Touch(Fields(rest));
   if (m == QLatin1String("CE")) return CircleEnd(Fields(rest));
   if (m == QLatin1String("RC")) return CircleReportRecord(rest);
@@ -359,6 +366,19 @@ CmmStatus VirtualCmm::ArcMove(const QStringList& f) {
       return Fail(CmmStatus::Collision, QStringLiteral("the arc would run the probe into the part"));
   }
   probe_ = at;
+  return CmmStatus::Ok;
+}
+
+CmmStatus VirtualCmm::Retract(const QStringList& f) {
+  if (!patternInProgress_) return Fail(CmmStatus::OutOfSequence, QStringLiteral("RT before BP"));
+  double w = 0;
+  if (f.size() != 1 || !ToNumber(f[0], w))
+    return Fail(CmmStatus::BadArgument, QStringLiteral("RT takes a height"));
+  Vec3 target = probe_;
+  target[AxesOf(patternInProgress_->plane).normal] = ToMm(w);
+  if (PathCollides(probe_, target))
+    return Fail(CmmStatus::Collision, QStringLiteral("the retract would run the probe into the part"));
+  probe_ = target;
   return CmmStatus::Ok;
 }
 

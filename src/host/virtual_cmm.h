@@ -159,6 +159,7 @@ class VirtualCmm {
   CmmStatus CircleStart(const QStringList& fields);
   CmmStatus Move(const QStringList& fields);
   CmmStatus ArcMove(const QStringList& fields);
+  CmmStatus Retract(const QStringList& fields);
   CmmStatus Touch(const QStringList& fields);
   CmmStatus CircleEnd(const QStringList& fields);
   CmmStatus CircleReportRecord(const QString& rest);

@@ -159,8 +159,8 @@ TEST(VirtualCmm, MovesThatWouldHitThePartStop) {
   const Case cases[] = {
       // The approach stands 2 mm off the nominal wall; a wall 3 mm closer is in the way.
       {"a hole further off than the clearance", -3, 20, "PT "},
-      // Travel 5 mm above a measuring height 10 mm down runs inside the plate.
-      {"travel height inside the plate", 0, 5, "GO "},
+      // Travel 5 mm above a measuring height 10 mm down lies inside the plate.
+      {"travel height inside the plate", 0, 5, "RT "},
   };
   for (const Case& c : cases) {
     auto store = CoreDataStore::Create();
@@ -355,4 +355,25 @@ TEST(VirtualCmm, PresetsThePartsPatternAsTheCurrentFeature) {
   bolt.PresetCurrentFeature();
   EXPECT_NEAR(store->Value(kRowRadius, kNominal), 50 / 25.4, 1e-12);
   EXPECT_EQ(store->With([](const CoreDataBlock& b) { return b.featureType; }), 5);
+}
+
+TEST(VirtualCmm, AJobStoppedInsideAHoleCanStartAgain) {
+  auto store = CoreDataStore::Create();
+  Part part = Part::DefaultBoltCircle();
+  part.features[2].offset = {-3, 0};  // hole 3 lies 3 mm off: 2 mm of approach is too little
+  VirtualCmm cmm(store, part);
+  PatternSpec spec = SpecFor(part);
+  const RunOutcome first = Measure(cmm, spec, 8);
+  ASSERT_EQ(first.status, CmmStatus::Collision);
+  EXPECT_TRUE(cmm.LastMessage().contains(QLatin1String("approach")));
+  // The probe waits inside hole 3; the operator allows more approach and
+  // runs the job again: it climbs straight out before it travels.
+  spec.clearanceMm = 4;
+  const RunOutcome second = Measure(cmm, spec, 8);
+  EXPECT_EQ(second.status, CmmStatus::Ok)
+      << second.failedCommand.toStdString() << ": " << cmm.LastMessage().toStdString();
+  ASSERT_TRUE(cmm.Pattern().has_value());
+  // Compensating along the approach rather than the wall's true normal costs
+  // a little on a hole this far off.
+  EXPECT_NEAR(cmm.Pattern()->circles[2].position, 6, 0.2);
 }
