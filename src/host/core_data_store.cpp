@@ -134,6 +134,12 @@ std::shared_ptr<CoreDataStore> CoreDataStore::Attach(std::int64_t process, std::
   return AttachSegment(handle);
 }
 
+std::shared_ptr<CoreDataStore> CoreDataStore::FromAddress(std::int32_t address) {
+  const std::int64_t own = CurrentProcess() & kPidMask;
+  if ((address >> kCounterBits) == own) return Attach(CurrentProcess(), address);
+  return AttachSegment(address);
+}
+
 std::shared_ptr<CoreDataStore> CoreDataStore::AttachSegment(std::int32_t handle) {
   if (handle <= 0) return {};
   auto segment = std::make_unique<QSharedMemory>(KeyFor(handle));

@@ -101,6 +101,9 @@ class CoreDataStore {
   // A mapping of the published segment of `handle`, whichever process owns
   // it; empty when there is none.
   static std::shared_ptr<CoreDataStore> AttachSegment(std::int32_t handle);
+  // The store a core data's DataAddress names (the report graphics library
+  // gets only that number): this process's store, or a published segment.
+  static std::shared_ptr<CoreDataStore> FromAddress(std::int32_t address);
 
   ~CoreDataStore();
   CoreDataStore(const CoreDataStore&) = delete;
