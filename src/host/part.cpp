@@ -9,6 +9,9 @@
 namespace corvimo::host {
 namespace {
 
+constexpr double kLargestLength = 10000;  // millimetres
+constexpr int kMaxFeatures = 2048;
+
 const QStringList kToleranceKeys = {QStringLiteral("D"), QStringLiteral("X"), QStringLiteral("Y"),
                                     QStringLiteral("Z"), QStringLiteral("R"), QStringLiteral("A"),
                                     QStringLiteral("P"), QStringLiteral("F")};
@@ -91,10 +94,19 @@ class Reader {
       return Fail(QStringLiteral("%1 \"%2\" is not a whole number above 0").arg(what, token));
     return true;
   }
-  // Reads lengths in the file's unit into millimetres.
+  // Reads lengths in the file's unit into millimetres; a metre is more than
+  // any part on this machine.
   bool Length(const QString& token, const QString& what, double& value) {
     if (!Number(token, what, value)) return false;
     value *= scale_;
+    if (std::abs(value) > kLargestLength)
+      return Fail(QStringLiteral("%1 is larger than the machine").arg(what));
+    return true;
+  }
+  // Room for `more` features.
+  bool Room(long long more) {
+    if (static_cast<long long>(part_.features.size()) + more > kMaxFeatures)
+      return Fail(QStringLiteral("a part holds at most %1 holes and bosses").arg(kMaxFeatures));
     return true;
   }
   bool Positive(const QString& token, const QString& what, double& value) {
@@ -207,7 +219,7 @@ bool Reader::Line(const QStringList& t) {
         !Positive(t[3], QStringLiteral("diameter"), f.diameter))
       return false;
     if (boss && !Positive(t[4], QStringLiteral("height"), f.height)) return false;
-    if (!Deviations(t, fixed + 1, f)) return false;
+    if (!Deviations(t, fixed + 1, f) || !Room(1)) return false;
     part_.features.push_back(f);
     return true;
   }
@@ -225,6 +237,7 @@ bool Reader::Line(const QStringList& t) {
       return false;
     if (t.size() > 6 && !Number(t[6], QStringLiteral("start angle"), start)) return false;
     if (t.size() > 7 && !Number(t[7], QStringLiteral("step angle"), step)) return false;
+    if (!Room(count)) return false;
     AddBoltCircle(part_, c, d2, count, dh, start, step, layout_);
     return true;
   }
@@ -238,7 +251,7 @@ bool Reader::Line(const QStringList& t) {
     if (!Length(t[1], QStringLiteral("u0"), o.u) || !Length(t[2], QStringLiteral("v0"), o.v) ||
         !Count(t[3], QStringLiteral("count1"), n1) || !Count(t[4], QStringLiteral("count2"), n2) ||
         !Length(t[5], QStringLiteral("spacing1"), s1) || !Length(t[6], QStringLiteral("spacing2"), s2) ||
-        !Positive(t[7], QStringLiteral("hole diameter"), dh))
+        !Positive(t[7], QStringLiteral("hole diameter"), dh) || !Room(static_cast<long long>(n1) * n2))
       return false;
     AddGrid(part_, o, n1, n2, s1, s2, dh, layout_);
     return true;

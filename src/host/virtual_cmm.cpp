@@ -37,10 +37,21 @@ QStringList Fields(const QString& rest, int most = -1) {
   }
 }
 
+// Numbers beyond any machine's reach are refused, so that no length or
+// angle the commands carry can overflow on its way through the arithmetic.
+constexpr double kLargestNumber = 1e6;
+
 bool ToNumber(const QString& text, double& value) {
   bool ok = false;
   value = QLocale::c().toDouble(text, &ok);
-  return ok && std::isfinite(value);
+  return ok && std::isfinite(value) && std::abs(value) <= kLargestNumber;
+}
+
+// Steps of at most `step` along a path of `length`, between 1 and a cap.
+int StepsAlong(double length, double step, int least) {
+  const double n = std::ceil(length / step);
+  if (!(n < 20000)) return 20000;
+  return std::max(least, static_cast<int>(n));
 }
 
 bool ToWhole(const QString& text, int& value) {
@@ -357,7 +368,7 @@ CmmStatus VirtualCmm::ArcMove(const QStringList& f) {
   const double a0 = std::atan2(start.v - centre.v, start.u - centre.u);
   const double sweep = v[3] * kPi / 180.0;
   const double r = probeDiameter_ / 2;
-  const int steps = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) * radius / (r / 4))), 8, 20000);
+  const int steps = StepsAlong(std::abs(sweep) * radius, r / 4, 8);
   Vec3 at = probe_;
   for (int i = 1; i <= steps; ++i) {
     const double a = a0 + sweep * i / steps;
@@ -828,7 +839,7 @@ bool VirtualCmm::Collides(Vec3 centre) const {
 bool VirtualCmm::PathCollides(Vec3 from, Vec3 to) const {
   const double length = (to - from).Length();
   const double r = probeDiameter_ / 2;
-  const int steps = std::clamp(static_cast<int>(std::ceil(length / (r / 4))), 1, 20000);
+  const int steps = StepsAlong(length, r / 4, 1);
   for (int i = 1; i <= steps; ++i) {
     const double s = static_cast<double>(i) / steps;
     if (Collides(from + s * (to - from))) return true;
