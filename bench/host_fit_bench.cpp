@@ -1,16 +1,17 @@
 // links: corvimo_host
 // Command generation and fitting of the simulated host for a bolt circle of
 // 24 holes with 8 touches each.
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-#include <cmath>
-#include <random>
-
 #include "host/command_list.h"
 #include "host/core_data_store.h"
 #include "host/fitting.h"
 #include "host/virtual_cmm.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
 
 using namespace corvimo::host;
 

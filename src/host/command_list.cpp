@@ -1,6 +1,7 @@
 #include "host/command_list.h"
 
 #include <QStringList>
+
 #include <cmath>
 
 namespace corvimo::host {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "host/geometry.h"
+#include "host/part.h"
+
 #include <QString>
+
 #include <cstdint>
 #include <map>
 #include <vector>
-
-#include "host/geometry.h"
-#include "host/part.h"
 
 // Building the measuring commands of a bolt pattern (COMMANDS.md gives the
 // language). The feature command library fills a PatternSpec from its

@@ -1,8 +1,8 @@
 #include "host/core_data.h"
 
-#include <cmath>
-
 #include "automation/error.h"
+
+#include <cmath>
 
 namespace corvimo::host {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "automation/dispatch.h"
 #include "host/core_data_store.h"
+
+#include <memory>
 
 // The core-data automation object, ProgID "DravelCoreData.DravelCoreData":
 // the agent's window onto the host's current feature. It holds nothing of its

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "automation/dispatch.h"
 #include "host/command_list.h"
+
+#include <cstddef>
+#include <vector>
 
 // The feature command library, ProgID "KestorLibrary.KestorLibrary": holds
 // the bolt pattern's geometry and tolerances as properties and turns them

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "host/geometry.h"
+
+#include <vector>
 
 // Least-squares fits of the virtual machine: a circle through probed points
 // (and through hole centres for a bolt circle), and the rigid placement of a

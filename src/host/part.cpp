@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+
 #include <cmath>
 
 namespace corvimo::host {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "host/geometry.h"
+
 #include <QString>
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
-
-#include "host/geometry.h"
 
 // The workpiece on the virtual machine: a plate whose top face lies in a
 // working plane, with through holes and round bosses. Each feature has a

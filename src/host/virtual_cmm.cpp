@@ -1,15 +1,16 @@
 #include "host/virtual_cmm.h"
 
+#include "host/command_list.h"
+#include "host/evaluation.h"
+#include "host/fitting.h"
+
 #include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <map>
-
-#include "host/command_list.h"
-#include "host/evaluation.h"
-#include "host/fitting.h"
 
 namespace corvimo::host {
 namespace {

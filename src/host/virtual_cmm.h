@@ -1,18 +1,19 @@
 #pragma once
 
+#include "host/core_data_store.h"
+#include "host/geometry.h"
+#include "host/part.h"
+#include "host/report_format.h"
+
 #include <QString>
 #include <QStringList>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <vector>
-
-#include "host/core_data_store.h"
-#include "host/geometry.h"
-#include "host/part.h"
-#include "host/report_format.h"
 
 // The simulated coordinate measuring machine of the host. It executes the
 // host's text commands (COMMANDS.md): moves and touches against a part with

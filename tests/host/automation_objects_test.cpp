@@ -1,15 +1,15 @@
 // The host's two automation objects, called by name the way the agent calls
 // them.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-
 #include "automation/class_registry.h"
 #include "automation/dispatch.h"
 #include "automation/error.h"
 #include "host/core_data.h"
 #include "host/host_classes.h"
 #include "host/virtual_cmm.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
 
 using namespace corvimo;
 using namespace corvimo::host;

@@ -1,8 +1,9 @@
 #include "host/command_list.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <cmath>
 
 using namespace corvimo::host;

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <memory>
-#include <vector>
-
 #include "host/command_list.h"
 #include "host/core_data_store.h"
 #include "host/feature_library.h"
 #include "host/virtual_cmm.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
 
 // Shared by the host tests: a pattern spec for a part's own pattern, and a
 // runner that posts a list's postable records to the machine the way the

@@ -1,10 +1,11 @@
 #include "host/part.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 using namespace corvimo::host;

@@ -1,12 +1,11 @@
+#include "host/evaluation.h"
+#include "host/fitting.h"
 #include "host/virtual_cmm.h"
+#include "host_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "host/evaluation.h"
-#include "host/fitting.h"
-#include "host_test_support.h"
 
 using namespace corvimo::host;
 using namespace corvimo::host::test_support;
