@@ -1,5 +1,8 @@
 #include "forms/text_box.h"
 
+#include "forms/control_widget.h"
+#include "forms/text_box_object.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -7,10 +10,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <QValidator>
-#include <algorithm>
 
-#include "forms/control_widget.h"
-#include "forms/text_box_object.h"
+#include <algorithm>
 
 namespace corvimo::forms {
 namespace {

@@ -1,8 +1,8 @@
 #include "forms/timer.h"
 
-#include <QTimer>
-
 #include "forms/form.h"
+
+#include <QTimer>
 
 namespace corvimo::forms {
 

@@ -1,7 +1,7 @@
+#include "forms_fixture.h"
+
 #include <QGuiApplication>
 #include <QTimer>
-
-#include "forms_fixture.h"
 
 namespace corvimo::forms::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include <gtest/gtest-spi.h>
+#include "automation/error.h"
+#include "forms_fixture.h"
 
 #include <QTest>
 #include <QTimer>
 
-#include "automation/error.h"
-#include "forms_fixture.h"
+#include <gtest/gtest-spi.h>
 
 namespace corvimo::forms::testing {
 namespace {
