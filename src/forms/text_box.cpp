@@ -205,8 +205,9 @@ void TextBox::SetSelText(const QString& text) {
   const int start = SelStart();
   QString now = Text();
   now.replace(start, SelLength(), text);
+  std::weak_ptr<int> life = Life();
   SetText(now);
-  SetSelStart(start + static_cast<int>(text.size()));
+  if (!life.expired()) SetSelStart(start + static_cast<int>(text.size()));
 }
 
 bool TextBox::AcceptsTypedCharacter(std::int16_t /*keyAscii*/) {
