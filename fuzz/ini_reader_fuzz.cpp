@@ -2,8 +2,6 @@
 // back, must leave every other entry reading as before, and must not touch
 // the bytes of the lines it does not change.
 // links: corvimo_sys
-#include "sys/ini_file.h"
-
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -11,13 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sys/ini_file.h"
+
 using corvimo::sys::IniText;
 
 namespace {
 
 QString Pick(FuzzedDataProvider& in) {
-  static const char* const kNames[] = {"Sec", "sec", "MeasureWizard", "Mode", "Key", " key ", "LastSeqUsed", "a=b", "[x", ";c", ""};
-  if (in.ConsumeBool()) return QString::fromLatin1(kNames[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kNames) - 1)]);
+  static const char* const kNames[] = {
+      "Sec", "sec", "MeasureWizard", "Mode", "Key", " key ", "LastSeqUsed", "a=b", "[x", ";c", ""};
+  if (in.ConsumeBool())
+    return QString::fromLatin1(kNames[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kNames) - 1)]);
   return QString::fromUtf8(in.ConsumeRandomLengthString(12));
 }
 
@@ -43,9 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The value reads back as the profile functions read it: trimmed of blanks
   // and of one pair of quotes.
   QString expected = value;
-  while (!expected.isEmpty() && (expected.front() == u' ' || expected.front() == u'\t')) expected.remove(0, 1);
+  while (!expected.isEmpty() && (expected.front() == u' ' || expected.front() == u'\t'))
+    expected.remove(0, 1);
   while (!expected.isEmpty() && (expected.back() == u' ' || expected.back() == u'\t')) expected.chop(1);
-  if (expected.size() >= 2 && (expected.front() == u'"' || expected.front() == u'\'') && expected.back() == expected.front()) {
+  if (expected.size() >= 2 && (expected.front() == u'"' || expected.front() == u'\'') &&
+      expected.back() == expected.front()) {
     expected = expected.mid(1, expected.size() - 2);
   }
   const auto got = text.Value(section, key);

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "automation/variant.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <functional>
+
+#include "automation/variant.h"
 
 // The one way to the registry: an object that holds at most one open key
 // below the settings root HKEY_LOCAL_MACHINE\SOFTWARE\Tarnwick. Callers make

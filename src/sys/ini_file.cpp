@@ -1,10 +1,9 @@
 #include "sys/ini_file.h"
 
-#include "sys/locked_file.h"
-
 #include <QStringDecoder>
-
 #include <vector>
+
+#include "sys/locked_file.h"
 
 namespace corvimo::sys {
 namespace {
@@ -96,7 +95,8 @@ QString ValueOf(const QByteArray& raw) {
   QString value = Trim(Decode(raw.mid(raw.indexOf('=') + 1)));
   if (value.size() >= 2) {
     const QChar q = value.front();
-    if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q) value = value.mid(1, value.size() - 2);
+    if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q)
+      value = value.mid(1, value.size() - 2);
   }
   return value;
 }
@@ -153,7 +153,8 @@ bool IniText::CanWrite(const QString& section, const QString& key, const QString
   if (s.isEmpty() || k.isEmpty()) return false;
   if (HasLineBreakOrNul(s) || HasLineBreakOrNul(k) || HasLineBreakOrNul(value)) return false;
   if (s.contains(QLatin1Char(']'))) return false;
-  if (k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';'))) return false;
+  if (k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')))
+    return false;
   return true;
 }
 
@@ -208,14 +209,16 @@ std::optional<QString> ReadProfileString(const QString& path, const QString& sec
   return IniText(std::move(bytes)).Value(section, key);
 }
 
-bool WriteProfileString(const QString& path, const QString& section, const QString& key, const QString& value) {
+bool WriteProfileString(const QString& path, const QString& section, const QString& key,
+                        const QString& value) {
   if (path.isEmpty() || !IniText::CanWrite(section, key, value)) return false;
-  const RewriteStatus status = RewriteFileLocked(path, [&](const std::optional<QByteArray>& current) -> std::optional<QByteArray> {
-    IniText text(current.value_or(QByteArray()));
-    if (!text.Set(section, key, value)) return std::nullopt;
-    if (current && text.Bytes() == *current) return std::nullopt;  // already so
-    return text.Bytes();
-  });
+  const RewriteStatus status =
+      RewriteFileLocked(path, [&](const std::optional<QByteArray>& current) -> std::optional<QByteArray> {
+        IniText text(current.value_or(QByteArray()));
+        if (!text.Set(section, key, value)) return std::nullopt;
+        if (current && text.Bytes() == *current) return std::nullopt;  // already so
+        return text.Bytes();
+      });
   return status != RewriteStatus::Failed;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QStringDecoder>
-
 #include <algorithm>
 
 namespace corvimo::sys {
@@ -11,7 +10,9 @@ namespace {
 constexpr int kMaxKeyComponent = 255;
 
 QString Decode(const QByteArray& bytes) {
-  auto starts = [&](const char* bom, qsizetype n) { return bytes.size() >= n && bytes.left(n) == QByteArray(bom, n); };
+  auto starts = [&](const char* bom, qsizetype n) {
+    return bytes.size() >= n && bytes.left(n) == QByteArray(bom, n);
+  };
   if (starts("\xFF\xFE", 2)) {
     QStringDecoder decoder(QStringDecoder::Utf16LE, QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes.mid(2));
@@ -164,7 +165,9 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
   if (header == QLatin1String(kHeader) || header == QLatin1String(kRegedit4Header)) {
     out.header_ = header;
   } else {
-    if (error != nullptr) *error = QStringLiteral("not a registry file: the first line is not \"%1\"").arg(QLatin1String(kHeader));
+    if (error != nullptr)
+      *error =
+          QStringLiteral("not a registry file: the first line is not \"%1\"").arg(QLatin1String(kHeader));
     return false;
   }
   ++i;
@@ -372,16 +375,17 @@ bool RegFile::SetString(const QString& keyPath, const QString& name, const QStri
   entry.kind = RegFileEntry::Kind::String;
   entry.name = name;
   entry.text = data;
-  auto existing = std::find_if(key.entries.begin(), key.entries.end(),
-                               [&](const RegFileEntry& e) { return e.IsValue() && EqualNames(e.name, name); });
+  auto existing = std::find_if(key.entries.begin(), key.entries.end(), [&](const RegFileEntry& e) {
+    return e.IsValue() && EqualNames(e.name, name);
+  });
   if (existing != key.entries.end()) entry.name = existing->name;
 
   if (HasLineBreakOrNul(data)) {
     // A line break cannot stand inside "...": keep the text exactly as
     // hex(1) bytes, UTF-16 in a version 5 file.
-    const QByteArray bytes =
-        IsRegedit4() ? data.toUtf8()
-                     : QByteArray(reinterpret_cast<const char*>(data.utf16()), data.size() * 2);
+    const QByteArray bytes = IsRegedit4()
+                                 ? data.toUtf8()
+                                 : QByteArray(reinterpret_cast<const char*>(data.utf16()), data.size() * 2);
     entry.kind = RegFileEntry::Kind::Other;
     entry.lines = HexLines(NameText(entry.name), QStringLiteral("hex(1):"), bytes);
     const QString first = entry.lines.first();

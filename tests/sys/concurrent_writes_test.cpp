@@ -1,19 +1,18 @@
 // Two processes write into one hive, and into one INI file, at the same time.
 // The writers are this test program itself, started on a test that runs only
 // when asked for.
-#include "sys/ini_file.h"
-#include "sys/reg_file.h"
-#include "sys/registry.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include "sys/ini_file.h"
+#include "sys/reg_file.h"
+#include "sys/registry.h"
 
 namespace reg = corvimo::sys::registry;
 
@@ -28,7 +27,8 @@ QString ValueData(const QString& writer, int i) { return QStringLiteral("data %1
 std::unique_ptr<QProcess> StartWriter(const QString& kind, const QString& writer, const QString& file) {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("CORVIMO_TEST_WRITER"), kind + QLatin1Char(':') + writer + QLatin1Char(':') + file);
+  env.insert(QStringLiteral("CORVIMO_TEST_WRITER"),
+             kind + QLatin1Char(':') + writer + QLatin1Char(':') + file);
   if (kind == QLatin1String("reg")) env.insert(QStringLiteral("CORVIMO_REGISTRY"), file);
   process->setProcessEnvironment(env);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -52,8 +52,10 @@ bool NamesIn(const QString& kind, const QString& file, QSet<QString>& names) {
   }
   for (const QByteArray& line : bytes.split('\n')) {
     const qsizetype eq = line.indexOf('=');
-    if (eq > 0) names.insert(QString::fromUtf8(line.left(eq)));
-    else if (!line.isEmpty() && !line.startsWith('[')) return false;
+    if (eq > 0)
+      names.insert(QString::fromUtf8(line.left(eq)));
+    else if (!line.isEmpty() && !line.startsWith('['))
+      return false;
   }
   return true;
 }
@@ -85,10 +87,12 @@ void RunTwoWriters(const QString& kind, const QString& file) {
     for (int i = 0; i < kValuesPerWriter; ++i) {
       if (kind == QLatin1String("reg")) {
         QByteArray data;
-        ASSERT_EQ(reg::QueryValue(kKey, ValueName(writer, i), data), reg::Status::Ok) << ValueName(writer, i).toStdString();
+        ASSERT_EQ(reg::QueryValue(kKey, ValueName(writer, i), data), reg::Status::Ok)
+            << ValueName(writer, i).toStdString();
         EXPECT_EQ(QString::fromUtf8(data), ValueData(writer, i));
       } else {
-        EXPECT_EQ(corvimo::sys::ReadProfileString(file, QStringLiteral("Stress"), ValueName(writer, i)), ValueData(writer, i));
+        EXPECT_EQ(corvimo::sys::ReadProfileString(file, QStringLiteral("Stress"), ValueName(writer, i)),
+                  ValueData(writer, i));
       }
     }
   }
@@ -119,14 +123,16 @@ TEST(ConcurrentWrites, DISABLED_WriterProcess) {
   const QString& file = role[2];
   QString key;
   if (kind == QLatin1String("reg")) {
-    ASSERT_EQ(reg::CreateKey(QString::fromLatin1(reg::kLocalMachine), QStringLiteral("SOFTWARE\\Tarnwick\\Stress"), key),
+    ASSERT_EQ(reg::CreateKey(QString::fromLatin1(reg::kLocalMachine),
+                             QStringLiteral("SOFTWARE\\Tarnwick\\Stress"), key),
               reg::Status::Ok);
   }
   for (int i = 0; i < kValuesPerWriter; ++i) {
     if (kind == QLatin1String("reg")) {
       ASSERT_EQ(reg::SetStringValue(key, ValueName(writer, i), ValueData(writer, i)), reg::Status::Ok);
     } else {
-      ASSERT_TRUE(corvimo::sys::WriteProfileString(file, QStringLiteral("Stress"), ValueName(writer, i), ValueData(writer, i)));
+      ASSERT_TRUE(corvimo::sys::WriteProfileString(file, QStringLiteral("Stress"), ValueName(writer, i),
+                                                   ValueData(writer, i)));
     }
   }
 }
