@@ -59,13 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
+  const QByteArray& after = text.Bytes();
   const bool sameEntry = section.trimmed().compare(otherSection.trimmed(), Qt::CaseInsensitive) == 0 &&
                          key.trimmed().compare(otherKey.trimmed(), Qt::CaseInsensitive) == 0;
-  if (!sameEntry && text.Value(otherSection, otherKey) != otherBefore) std::abort();
+  if (!sameEntry && text.Value(otherSection, otherKey) != otherBefore) {
+    const auto otherAfter = text.Value(otherSection, otherKey);
+    std::fprintf(stderr, "writing [%s] [%s] changed [%s] [%s] from [%s] to [%s]\n", qPrintable(section),
+                 qPrintable(key), qPrintable(otherSection), qPrintable(otherKey),
+                 otherBefore ? qPrintable(*otherBefore) : "<missing>",
+                 otherAfter ? qPrintable(*otherAfter) : "<missing>");
+    std::fprintf(stderr, "before: %s\nafter: %s\n", before.toHex(' ').constData(),
+                 after.toHex(' ').constData());
+    std::abort();
+  }
 
   // Nothing is lost: the old bytes are still there around the change, as a
   // common prefix and suffix that together cover all but the changed line.
-  const QByteArray& after = text.Bytes();
   qsizetype prefix = 0;
   while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
   qsizetype suffix = 0;

@@ -12,8 +12,9 @@ namespace {
 // its line end ends.
 struct Line {
   qsizetype begin = 0;
-  qsizetype end = 0;   // end of the text, before "\r\n" or "\n"
-  qsizetype next = 0;  // start of the next line
+  qsizetype end = 0;       // end of the text, before "\r\n", "\n" or a "\r" that ends the file
+  qsizetype next = 0;      // start of the next line
+  bool terminated = true;  // false for a last line without "\n"
 };
 
 std::vector<Line> SplitLines(const QByteArray& bytes) {
@@ -23,12 +24,10 @@ std::vector<Line> SplitLines(const QByteArray& bytes) {
     const qsizetype nl = bytes.indexOf('\n', pos);
     Line line;
     line.begin = pos;
-    if (nl < 0) {
-      line.end = line.next = bytes.size();
-    } else {
-      line.end = nl > pos && bytes[nl - 1] == '\r' ? nl - 1 : nl;
-      line.next = nl + 1;
-    }
+    line.terminated = nl >= 0;
+    const qsizetype stop = nl < 0 ? bytes.size() : nl;
+    line.end = stop > pos && bytes[stop - 1] == '\r' ? stop - 1 : stop;
+    line.next = nl < 0 ? bytes.size() : nl + 1;
     lines.push_back(line);
     pos = line.next;
   }
@@ -127,6 +126,10 @@ SectionSpan FindSection(const QByteArray& bytes, const std::vector<Line>& lines,
   return span;
 }
 
+// What ends a last line that has no line end: a "\r" already there only
+// needs its "\n".
+QByteArray Ending(const Line& line, const QByteArray& eol) { return line.end < line.next ? "\n" : eol; }
+
 }  // namespace
 
 std::optional<QString> IniText::Value(const QString& section, const QString& key) const {
@@ -166,7 +169,7 @@ bool IniText::Set(const QString& section, const QString& key, const QString& val
 
   // New lines end as the file's first line does.
   QByteArray eol = "\n";
-  if (!lines.empty() && lines.front().next > lines.front().end + 1) eol = "\r\n";
+  if (!lines.empty() && lines.front().terminated && lines.front().next > lines.front().end + 1) eol = "\r\n";
 
   const SectionSpan span = FindSection(bytes_, lines, wantSection);
   if (span.header >= 0) {
@@ -185,14 +188,14 @@ bool IniText::Set(const QString& section, const QString& key, const QString& val
     const Line& after = lines[static_cast<std::size_t>(span.lastEntry)];
     QByteArray insert = (wantKey + QLatin1Char('=') + value).toUtf8() + eol;
     qsizetype at = after.next;
-    if (after.next == after.end) insert.prepend(eol);  // the last line had no line end
+    if (!after.terminated) insert.prepend(Ending(after, eol));  // the last line had no line end
     bytes_.insert(at, insert);
     return true;
   }
 
   QByteArray tail;
   if (!bytes_.isEmpty()) {
-    if (!bytes_.endsWith('\n')) tail += eol;
+    if (!lines.back().terminated) tail += Ending(lines.back(), eol);
     const Line& last = lines.back();
     if (!TrimBytes(RawLine(bytes_, last)).isEmpty()) tail += eol;  // a blank line between sections
   }

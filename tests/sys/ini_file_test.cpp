@@ -83,6 +83,8 @@ TEST(IniText, AWriteChangesOneLineAndKeepsEveryOtherByte) {
       {"adds a section at the end with the file's line ends", "[A]\r\nx=1\r\n", "LastSeqUsed",
        "MeasureCircle", "4", "[A]\r\nx=1\r\n\r\n[LastSeqUsed]\r\nMeasureCircle=4\r\n"},
       {"ends an unended last line first", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
+      {"a lone CR at the end is half a line end", "[A]\r\nx=1\r", "B", "y", "2",
+       "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n"},
       {"creates the content of a new file", "", "MeasureWizard", "Mode", "1", "[MeasureWizard]\nMode=1\n"},
       {"keeps a byte-order mark and ANSI bytes", "\xEF\xBB\xBF[A]\nK\xE4se=1\n", "A", "K\xC3\xA4se",
        "\xC3\xBC", "\xEF\xBB\xBF[A]\nK\xE4se=\xC3\xBC\n"},
