@@ -2,8 +2,6 @@
 // back, must leave every other entry reading as before, and must not touch
 // the bytes of the lines it does not change.
 // links: corvimo_sys
-#include "sys/ini_file.h"
-
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -11,13 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sys/ini_file.h"
+
 using corvimo::sys::IniText;
 
 namespace {
 
 QString Pick(FuzzedDataProvider& in) {
-  static const char* const kNames[] = {"Sec", "sec", "MeasureWizard", "Mode", "Key", " key ", "LastSeqUsed", "a=b", "[x", ";c", ""};
-  if (in.ConsumeBool()) return QString::fromLatin1(kNames[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kNames) - 1)]);
+  static const char* const kNames[] = {
+      "Sec", "sec", "MeasureWizard", "Mode", "Key", " key ", "LastSeqUsed", "a=b", "[x", ";c", ""};
+  if (in.ConsumeBool())
+    return QString::fromLatin1(kNames[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kNames) - 1)]);
   return QString::fromUtf8(in.ConsumeRandomLengthString(12));
 }
 
@@ -43,9 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The value reads back as the profile functions read it: trimmed of blanks
   // and of one pair of quotes.
   QString expected = value;
-  while (!expected.isEmpty() && (expected.front() == u' ' || expected.front() == u'\t')) expected.remove(0, 1);
+  while (!expected.isEmpty() && (expected.front() == u' ' || expected.front() == u'\t'))
+    expected.remove(0, 1);
   while (!expected.isEmpty() && (expected.back() == u' ' || expected.back() == u'\t')) expected.chop(1);
-  if (expected.size() >= 2 && (expected.front() == u'"' || expected.front() == u'\'') && expected.back() == expected.front()) {
+  if (expected.size() >= 2 && (expected.front() == u'"' || expected.front() == u'\'') &&
+      expected.back() == expected.front()) {
     expected = expected.mid(1, expected.size() - 2);
   }
   const auto got = text.Value(section, key);
@@ -55,13 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
+  const QByteArray& after = text.Bytes();
   const bool sameEntry = section.trimmed().compare(otherSection.trimmed(), Qt::CaseInsensitive) == 0 &&
                          key.trimmed().compare(otherKey.trimmed(), Qt::CaseInsensitive) == 0;
-  if (!sameEntry && text.Value(otherSection, otherKey) != otherBefore) std::abort();
+  if (!sameEntry && text.Value(otherSection, otherKey) != otherBefore) {
+    const auto otherAfter = text.Value(otherSection, otherKey);
+    std::fprintf(stderr, "writing [%s] [%s] changed [%s] [%s] from [%s] to [%s]\n", qPrintable(section),
+                 qPrintable(key), qPrintable(otherSection), qPrintable(otherKey),
+                 otherBefore ? qPrintable(*otherBefore) : "<missing>",
+                 otherAfter ? qPrintable(*otherAfter) : "<missing>");
+    std::fprintf(stderr, "before: %s\nafter: %s\n", before.toHex(' ').constData(),
+                 after.toHex(' ').constData());
+    std::abort();
+  }
 
   // Nothing is lost: the old bytes are still there around the change, as a
   // common prefix and suffix that together cover all but the changed line.
-  const QByteArray& after = text.Bytes();
   qsizetype prefix = 0;
   while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
   qsizetype suffix = 0;

@@ -2,11 +2,11 @@
 // write back into a file that parses to the same text again, and a string
 // set into it must read back.
 // links: corvimo_sys
-#include "sys/reg_file.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+#include "sys/reg_file.h"
 
 using corvimo::sys::RegFile;
 

@@ -1,13 +1,13 @@
 #include "platform/help.h"
 
+#include <array>
+#include <exception>
+
 #include "platform/path_utils.h"
 #include "platform/settings.h"
 #include "sys/help_viewer.h"
 #include "sys/paths.h"
 #include "sys/program_folder.h"
-
-#include <array>
-#include <exception>
 
 namespace corvimo::platform {
 namespace {

@@ -1,10 +1,9 @@
 #include "sys/ini_file.h"
 
-#include "sys/locked_file.h"
-
 #include <QStringDecoder>
-
 #include <vector>
+
+#include "sys/locked_file.h"
 
 namespace corvimo::sys {
 namespace {
@@ -13,8 +12,9 @@ namespace {
 // its line end ends.
 struct Line {
   qsizetype begin = 0;
-  qsizetype end = 0;   // end of the text, before "\r\n" or "\n"
-  qsizetype next = 0;  // start of the next line
+  qsizetype end = 0;       // end of the text, before "\r\n", "\n" or a "\r" that ends the file
+  qsizetype next = 0;      // start of the next line
+  bool terminated = true;  // false for a last line without "\n"
 };
 
 std::vector<Line> SplitLines(const QByteArray& bytes) {
@@ -24,12 +24,10 @@ std::vector<Line> SplitLines(const QByteArray& bytes) {
     const qsizetype nl = bytes.indexOf('\n', pos);
     Line line;
     line.begin = pos;
-    if (nl < 0) {
-      line.end = line.next = bytes.size();
-    } else {
-      line.end = nl > pos && bytes[nl - 1] == '\r' ? nl - 1 : nl;
-      line.next = nl + 1;
-    }
+    line.terminated = nl >= 0;
+    const qsizetype stop = nl < 0 ? bytes.size() : nl;
+    line.end = stop > pos && bytes[stop - 1] == '\r' ? stop - 1 : stop;
+    line.next = nl < 0 ? bytes.size() : nl + 1;
     lines.push_back(line);
     pos = line.next;
   }
@@ -96,7 +94,8 @@ QString ValueOf(const QByteArray& raw) {
   QString value = Trim(Decode(raw.mid(raw.indexOf('=') + 1)));
   if (value.size() >= 2) {
     const QChar q = value.front();
-    if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q) value = value.mid(1, value.size() - 2);
+    if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q)
+      value = value.mid(1, value.size() - 2);
   }
   return value;
 }
@@ -127,6 +126,10 @@ SectionSpan FindSection(const QByteArray& bytes, const std::vector<Line>& lines,
   return span;
 }
 
+// What ends a last line that has no line end: a "\r" already there only
+// needs its "\n".
+QByteArray Ending(const Line& line, const QByteArray& eol) { return line.end < line.next ? "\n" : eol; }
+
 }  // namespace
 
 std::optional<QString> IniText::Value(const QString& section, const QString& key) const {
@@ -153,7 +156,8 @@ bool IniText::CanWrite(const QString& section, const QString& key, const QString
   if (s.isEmpty() || k.isEmpty()) return false;
   if (HasLineBreakOrNul(s) || HasLineBreakOrNul(k) || HasLineBreakOrNul(value)) return false;
   if (s.contains(QLatin1Char(']'))) return false;
-  if (k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';'))) return false;
+  if (k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')))
+    return false;
   return true;
 }
 
@@ -165,7 +169,7 @@ bool IniText::Set(const QString& section, const QString& key, const QString& val
 
   // New lines end as the file's first line does.
   QByteArray eol = "\n";
-  if (!lines.empty() && lines.front().next > lines.front().end + 1) eol = "\r\n";
+  if (!lines.empty() && lines.front().terminated && lines.front().next > lines.front().end + 1) eol = "\r\n";
 
   const SectionSpan span = FindSection(bytes_, lines, wantSection);
   if (span.header >= 0) {
@@ -184,14 +188,14 @@ bool IniText::Set(const QString& section, const QString& key, const QString& val
     const Line& after = lines[static_cast<std::size_t>(span.lastEntry)];
     QByteArray insert = (wantKey + QLatin1Char('=') + value).toUtf8() + eol;
     qsizetype at = after.next;
-    if (after.next == after.end) insert.prepend(eol);  // the last line had no line end
+    if (!after.terminated) insert.prepend(Ending(after, eol));  // the last line had no line end
     bytes_.insert(at, insert);
     return true;
   }
 
   QByteArray tail;
   if (!bytes_.isEmpty()) {
-    if (!bytes_.endsWith('\n')) tail += eol;
+    if (!lines.back().terminated) tail += Ending(lines.back(), eol);
     const Line& last = lines.back();
     if (!TrimBytes(RawLine(bytes_, last)).isEmpty()) tail += eol;  // a blank line between sections
   }
@@ -208,14 +212,16 @@ std::optional<QString> ReadProfileString(const QString& path, const QString& sec
   return IniText(std::move(bytes)).Value(section, key);
 }
 
-bool WriteProfileString(const QString& path, const QString& section, const QString& key, const QString& value) {
+bool WriteProfileString(const QString& path, const QString& section, const QString& key,
+                        const QString& value) {
   if (path.isEmpty() || !IniText::CanWrite(section, key, value)) return false;
-  const RewriteStatus status = RewriteFileLocked(path, [&](const std::optional<QByteArray>& current) -> std::optional<QByteArray> {
-    IniText text(current.value_or(QByteArray()));
-    if (!text.Set(section, key, value)) return std::nullopt;
-    if (current && text.Bytes() == *current) return std::nullopt;  // already so
-    return text.Bytes();
-  });
+  const RewriteStatus status =
+      RewriteFileLocked(path, [&](const std::optional<QByteArray>& current) -> std::optional<QByteArray> {
+        IniText text(current.value_or(QByteArray()));
+        if (!text.Set(section, key, value)) return std::nullopt;
+        if (current && text.Bytes() == *current) return std::nullopt;  // already so
+        return text.Bytes();
+      });
   return status != RewriteStatus::Failed;
 }
 

@@ -1,17 +1,16 @@
 #include "platform/help.h"
 
-#include "support/scoped_registry.h"
-#include "sys/help_viewer.h"
-#include "sys/program_folder.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <utility>
 #include <vector>
+
+#include "support/scoped_registry.h"
+#include "sys/help_viewer.h"
+#include "sys/program_folder.h"
 
 using corvimo::platform::CurrentHelpFile;
 using corvimo::platform::FindHelpFile;
@@ -27,7 +26,7 @@ TEST(LanguageCode, EveryIdOfTheTableAndEnglishForTheRest) {
       {1042, "KOR"}, {1043, "NLD"}, {1044, "NOR"}, {1046, "PTB"}, {1053, "SVE"}, {2052, "CHS"}, {2055, "DES"},
       {-1, "PIG"},   {2057, "ENG"}, {2058, "ESM"}, {2060, "FRB"}, {2064, "ITS"}, {2067, "NLB"}, {2068, "NON"},
       {2070, "PTG"}, {3079, "DEA"}, {3081, "ENA"}, {3082, "ESN"}, {3084, "FRC"}, {4105, "ENC"}, {4108, "FRS"},
-      {5129, "ENZ"}, {6153, "ENI"}, {1033, "ENU"}, {0, "ENU"},   {1049, "ENU"}, {-2, "ENU"},
+      {5129, "ENZ"}, {6153, "ENI"}, {1033, "ENU"}, {0, "ENU"},    {1049, "ENU"}, {-2, "ENU"},
   };
   for (const auto& [id, code] : table) EXPECT_EQ(GetLanguageCode(id), QString::fromLatin1(code)) << id;
 }
@@ -45,8 +44,10 @@ class HelpTest : public ::testing::Test {
     QDir().mkpath(program_);
     QDir().mkpath(bin_);
     corvimo::sys::SetProgramFolderForTesting(program_);
-    registry_.Write(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Quorivant\\Settings]\n\"InstallDirectory\"=\"") +
-                    dir_.filePath(QStringLiteral("host")) + QStringLiteral("\""));
+    registry_.Write(
+        QStringLiteral(
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Quorivant\\Settings]\n\"InstallDirectory\"=\"") +
+        dir_.filePath(QStringLiteral("host")) + QStringLiteral("\""));
     SetCurrentHelpFile(QString());
     qputenv("CORVIMO_CHM_VIEWER", "chm-viewer");
     qputenv("CORVIMO_HLP_VIEWER", "hlp-viewer");
@@ -85,7 +86,9 @@ TEST_F(HelpTest, TheCandidatesAreTriedInOrder) {
   };
   const Case cases[] = {
       {"English chm in the program folder only", {"P/ENUQV.chm"}, "P/ENUQV.chm"},
-      {"the language's chm in Bin beats English in the program folder", {"P/ENUQV.chm", "B/DEUQV.chm"}, "B/DEUQV.chm"},
+      {"the language's chm in Bin beats English in the program folder",
+       {"P/ENUQV.chm", "B/DEUQV.chm"},
+       "B/DEUQV.chm"},
       {"the program folder comes first", {"P/DEUQV.chm", "B/DEUQV.chm"}, "P/DEUQV.chm"},
       {"any chm beats the language's hlp", {"P/DEUQV.hlp", "B/ENUQV.chm"}, "B/ENUQV.chm"},
       {"hlp in the program folder", {"P/DEUQV.hlp", "B/DEUQV.hlp"}, "P/DEUQV.hlp"},

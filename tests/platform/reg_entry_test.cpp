@@ -1,11 +1,11 @@
 #include "platform/reg_entry.h"
 
-#include "automation/error.h"
-#include "support/scoped_registry.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 
-#include <gtest/gtest.h>
+#include "automation/error.h"
+#include "support/scoped_registry.h"
 
 using corvimo::automation::AutomationError;
 using corvimo::automation::SafeArray;
@@ -32,11 +32,11 @@ AutomationError Raised(F f) {
 class RegEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registry_.Write(QStringLiteral(
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\n"
-        "\"Name\"=\"common\"\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Quorivant\\Settings]\n"
-        "\"InstallDirectory\"=\"/opt/host\"\n"));
+    registry_.Write(
+        QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\n"
+                       "\"Name\"=\"common\"\n"
+                       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Quorivant\\Settings]\n"
+                       "\"InstallDirectory\"=\"/opt/host\"\n"));
   }
   void TearDown() override { SetRegistryMessageSource({}); }
 
@@ -54,7 +54,7 @@ TEST_F(RegEntryTest, OpenKeyTrimsItsNameAndTheOthersDoNot) {
   }
   EXPECT_TRUE(entry.TestKey(QStringLiteral("Common")));
   EXPECT_TRUE(entry.TestKey(QStringLiteral("Quorivant\\Settings\\")));  // a trailing "\" names the same key
-  EXPECT_FALSE(entry.TestKey(QStringLiteral(" Common")));  // untrimmed: a key named " Common"
+  EXPECT_FALSE(entry.TestKey(QStringLiteral(" Common")));               // untrimmed: a key named " Common"
   entry.CreateKey(QStringLiteral(" Common"));
   EXPECT_TRUE(entry.TestKey(QStringLiteral(" Common")));
   EXPECT_EQ(entry.GetString(QStringLiteral("Name")), QString());
@@ -80,14 +80,16 @@ TEST_F(RegEntryTest, AMissingKeyRaisesAndLeavesNoKeyOpen) {
 TEST_F(RegEntryTest, ErrorDescriptionsComeFromTheInstalledSource) {
   EXPECT_EQ(RegistryMessage(110003, QStringLiteral("MRU00")),
             QStringLiteral("Cannot write the registry value \"MRU00\". (string 110003)"));
-  SetRegistryMessageSource([](std::int32_t n, const QString& arg) { return QStringLiteral("%1:%2").arg(n).arg(arg); });
+  SetRegistryMessageSource(
+      [](std::int32_t n, const QString& arg) { return QStringLiteral("%1:%2").arg(n).arg(arg); });
   RegEntry entry;
   EXPECT_EQ(Raised([&] { entry.OpenKey(QStringLiteral("Nope")); }).Description(),
             QStringLiteral("110001:SOFTWARE\\Tarnwick\\Nope"));
 }
 
 TEST_F(RegEntryTest, CreateKeyNamesTheComponentThatFailed) {
-  SetRegistryMessageSource([](std::int32_t n, const QString& arg) { return QStringLiteral("%1:%2").arg(n).arg(arg); });
+  SetRegistryMessageSource(
+      [](std::int32_t n, const QString& arg) { return QStringLiteral("%1:%2").arg(n).arg(arg); });
   RegEntry entry;
   entry.CreateKey(QStringLiteral("User\\Jo\\InspectionDefaults\\Headings"));
   EXPECT_TRUE(entry.IsOpen());
@@ -99,8 +101,9 @@ TEST_F(RegEntryTest, CreateKeyNamesTheComponentThatFailed) {
     QString description;
   };
   const QString bad = QStringLiteral("Bad\nName");  // no hive file can hold a line break in a key name
-  for (const Case& c : {Case{QStringLiteral("User\\") + bad, QStringLiteral("110001:") + bad},
-                        Case{QStringLiteral("User\\") + bad + QStringLiteral("\\Deeper"), QStringLiteral("110002:") + bad}}) {
+  for (const Case& c :
+       {Case{QStringLiteral("User\\") + bad, QStringLiteral("110001:") + bad},
+        Case{QStringLiteral("User\\") + bad + QStringLiteral("\\Deeper"), QStringLiteral("110002:") + bad}}) {
     const AutomationError e = Raised([&] { entry.CreateKey(c.key); });
     EXPECT_EQ(e.Number(), 5000);
     EXPECT_EQ(e.Source(), QStringLiteral("RegEntry.CreateInternal"));
@@ -153,11 +156,11 @@ TEST_F(RegEntryTest, FlagsAndEmptyTextFollowTheSystemsRules) {
 }
 
 TEST_F(RegEntryTest, DataLongerThanTheBufferReadsAsEmptyText) {
-  registry_.Write(QStringLiteral(
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\n"
-      "\"254\"=\"%1\"\n\"255\"=\"%2\"\n\"256\"=\"%3\"\n\"Wide\"=\"%4\"\n"
-      "\"WithNul\"=hex(1):41,00,42,00,00,00\n\"NoNul\"=hex(1):41,00,42,00\n")
-                      .arg(QString(254, u'a'), QString(255, u'b'), QString(256, u'c'), QString(128, u'\u00e4')));
+  registry_.Write(
+      QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\n"
+                     "\"254\"=\"%1\"\n\"255\"=\"%2\"\n\"256\"=\"%3\"\n\"Wide\"=\"%4\"\n"
+                     "\"WithNul\"=hex(1):41,00,42,00,00,00\n\"NoNul\"=hex(1):41,00,42,00\n")
+          .arg(QString(254, u'a'), QString(255, u'b'), QString(256, u'c'), QString(128, u'\u00e4')));
   RegEntry entry;
   entry.OpenKey(QStringLiteral("Common"));
   EXPECT_EQ(entry.GetString(QStringLiteral("254")), QString(254, u'a'));
@@ -169,12 +172,12 @@ TEST_F(RegEntryTest, DataLongerThanTheBufferReadsAsEmptyText) {
 }
 
 TEST_F(RegEntryTest, QueryValuesListsNamesAndDataInOrder) {
-  registry_.Write(QStringLiteral(
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common\\ISData]\n"
-      "\"MRU01\"=\"second\"\n\"MRU00\"=\"first\"\n\"Nuls\"=hex(1):41,00,00,00,00,00\n"
-      "\"TooLong\"=\"%1\"\n\"After\"=\"never listed\"\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Empty]\n")
-                      .arg(QString(300, u'x')));
+  registry_.Write(
+      QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common\\ISData]\n"
+                     "\"MRU01\"=\"second\"\n\"MRU00\"=\"first\"\n\"Nuls\"=hex(1):41,00,00,00,00,00\n"
+                     "\"TooLong\"=\"%1\"\n\"After\"=\"never listed\"\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Empty]\n")
+          .arg(QString(300, u'x')));
   RegEntry entry;
   entry.OpenKey(QStringLiteral("Common\\ISData"));
   Variant table;

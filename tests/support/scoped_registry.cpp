@@ -19,7 +19,8 @@ ScopedRegistry::~ScopedRegistry() {
 }
 
 void ScopedRegistry::Write(const QString& body) const {
-  WriteBytes((QStringLiteral("Windows Registry Editor Version 5.00\n\n") + body + QLatin1Char('\n')).toUtf8());
+  WriteBytes(
+      (QStringLiteral("Windows Registry Editor Version 5.00\n\n") + body + QLatin1Char('\n')).toUtf8());
 }
 
 void ScopedRegistry::WriteBytes(const QByteArray& bytes) const {

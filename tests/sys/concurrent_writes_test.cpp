@@ -1,19 +1,19 @@
 // Two processes write into one hive, and into one INI file, at the same time.
 // The writers are this test program itself, started on a test that runs only
 // when asked for.
-#include "sys/ini_file.h"
-#include "sys/reg_file.h"
-#include "sys/registry.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include "sys/ini_file.h"
+#include "sys/reg_file.h"
+#include "sys/registry.h"
 
 namespace reg = corvimo::sys::registry;
 
@@ -25,10 +25,23 @@ const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Str
 QString ValueName(const QString& writer, int i) { return writer + QString::number(i); }
 QString ValueData(const QString& writer, int i) { return QStringLiteral("data %1 of %2").arg(i).arg(writer); }
 
+// The writers flush every write to disk; on a busy disk 4000 flushes take
+// minutes. What this test checks is the locking and the atomic replacement,
+// which work the same in memory, so the files go to /dev/shm where there is
+// one.
+std::unique_ptr<QTemporaryDir> MakeDir() {
+  const QFileInfo shm(QStringLiteral("/dev/shm"));
+  if (shm.isDir() && shm.isWritable()) {
+    return std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/corvimo-test-XXXXXX"));
+  }
+  return std::make_unique<QTemporaryDir>();
+}
+
 std::unique_ptr<QProcess> StartWriter(const QString& kind, const QString& writer, const QString& file) {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("CORVIMO_TEST_WRITER"), kind + QLatin1Char(':') + writer + QLatin1Char(':') + file);
+  env.insert(QStringLiteral("CORVIMO_TEST_WRITER"),
+             kind + QLatin1Char(':') + writer + QLatin1Char(':') + file);
   if (kind == QLatin1String("reg")) env.insert(QStringLiteral("CORVIMO_REGISTRY"), file);
   process->setProcessEnvironment(env);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -52,8 +65,10 @@ bool NamesIn(const QString& kind, const QString& file, QSet<QString>& names) {
   }
   for (const QByteArray& line : bytes.split('\n')) {
     const qsizetype eq = line.indexOf('=');
-    if (eq > 0) names.insert(QString::fromUtf8(line.left(eq)));
-    else if (!line.isEmpty() && !line.startsWith('[')) return false;
+    if (eq > 0)
+      names.insert(QString::fromUtf8(line.left(eq)));
+    else if (!line.isEmpty() && !line.startsWith('['))
+      return false;
   }
   return true;
 }
@@ -74,21 +89,34 @@ void RunTwoWriters(const QString& kind, const QString& file) {
     ASSERT_TRUE(now.contains(seen)) << "a value vanished at snapshot " << snapshots;
     seen = now;
     ++snapshots;
-    a->waitForFinished(10);
-    b->waitForFinished(10);
+    // A snapshot costs a parse of the whole file; a few hundred are plenty
+    // and leave the writers the processor.
+    a->waitForFinished(100);
+    b->waitForFinished(100);
   }
   EXPECT_EQ(a->exitCode(), 0);
   EXPECT_EQ(b->exitCode(), 0);
   EXPECT_GT(snapshots, 1);
 
+  // Every value is there. The file is read once: a look-up through the
+  // registry functions would parse the whole hive for each value.
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  corvimo::sys::RegFile hive;
+  const corvimo::sys::IniText ini(bytes);
+  if (kind == QLatin1String("reg")) {
+    ASSERT_TRUE(corvimo::sys::RegFile::Parse(bytes, hive));
+  }
   for (const QString& writer : {QStringLiteral("A"), QStringLiteral("B")}) {
     for (int i = 0; i < kValuesPerWriter; ++i) {
+      const QString name = ValueName(writer, i);
       if (kind == QLatin1String("reg")) {
-        QByteArray data;
-        ASSERT_EQ(reg::QueryValue(kKey, ValueName(writer, i), data), reg::Status::Ok) << ValueName(writer, i).toStdString();
-        EXPECT_EQ(QString::fromUtf8(data), ValueData(writer, i));
+        const auto* value = hive.FindValue(kKey, name);
+        ASSERT_NE(value, nullptr) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(hive.AnsiData(*value).value_or("<bad>")), ValueData(writer, i));
       } else {
-        EXPECT_EQ(corvimo::sys::ReadProfileString(file, QStringLiteral("Stress"), ValueName(writer, i)), ValueData(writer, i));
+        EXPECT_EQ(ini.Value(QStringLiteral("Stress"), name), ValueData(writer, i)) << name.toStdString();
       }
     }
   }
@@ -97,8 +125,8 @@ void RunTwoWriters(const QString& kind, const QString& file) {
 }  // namespace
 
 TEST(ConcurrentWrites, TwoProcessesWritingIntoOneHiveLoseNothing) {
-  QTemporaryDir dir;
-  const QString hive = dir.filePath(QStringLiteral("registry.reg"));
+  const auto dir = MakeDir();
+  const QString hive = dir->filePath(QStringLiteral("registry.reg"));
   const QByteArray saved = qgetenv("CORVIMO_REGISTRY");
   qputenv("CORVIMO_REGISTRY", QFile::encodeName(hive));
   RunTwoWriters(QStringLiteral("reg"), hive);
@@ -106,8 +134,8 @@ TEST(ConcurrentWrites, TwoProcessesWritingIntoOneHiveLoseNothing) {
 }
 
 TEST(ConcurrentWrites, TwoProcessesWritingIntoOneIniFileLoseNothing) {
-  QTemporaryDir dir;
-  RunTwoWriters(QStringLiteral("ini"), dir.filePath(QStringLiteral("Part.ini")));
+  const auto dir = MakeDir();
+  RunTwoWriters(QStringLiteral("ini"), dir->filePath(QStringLiteral("Part.ini")));
 }
 
 // The writer side, started by the tests above.
@@ -119,14 +147,16 @@ TEST(ConcurrentWrites, DISABLED_WriterProcess) {
   const QString& file = role[2];
   QString key;
   if (kind == QLatin1String("reg")) {
-    ASSERT_EQ(reg::CreateKey(QString::fromLatin1(reg::kLocalMachine), QStringLiteral("SOFTWARE\\Tarnwick\\Stress"), key),
+    ASSERT_EQ(reg::CreateKey(QString::fromLatin1(reg::kLocalMachine),
+                             QStringLiteral("SOFTWARE\\Tarnwick\\Stress"), key),
               reg::Status::Ok);
   }
   for (int i = 0; i < kValuesPerWriter; ++i) {
     if (kind == QLatin1String("reg")) {
       ASSERT_EQ(reg::SetStringValue(key, ValueName(writer, i), ValueData(writer, i)), reg::Status::Ok);
     } else {
-      ASSERT_TRUE(corvimo::sys::WriteProfileString(file, QStringLiteral("Stress"), ValueName(writer, i), ValueData(writer, i)));
+      ASSERT_TRUE(corvimo::sys::WriteProfileString(file, QStringLiteral("Stress"), ValueName(writer, i),
+                                                   ValueData(writer, i)));
     }
   }
 }

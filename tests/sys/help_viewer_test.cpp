@@ -1,6 +1,6 @@
 #include "sys/help_viewer.h"
 
-#include "sys/program_folder.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <gtest/gtest.h>
+#include "sys/program_folder.h"
 
 using corvimo::sys::HelpFormat;
 using corvimo::sys::HelpViewerProgram;
@@ -19,7 +19,8 @@ namespace {
 
 struct EnvGuard {
   ~EnvGuard() {
-    for (const char* name : {"CORVIMO_CHM_VIEWER", "CORVIMO_HLP_VIEWER", "CORVIMO_HELP_VIEWER"}) qunsetenv(name);
+    for (const char* name : {"CORVIMO_CHM_VIEWER", "CORVIMO_HLP_VIEWER", "CORVIMO_HELP_VIEWER"})
+      qunsetenv(name);
   }
 };
 
@@ -42,7 +43,9 @@ TEST(HelpViewer, TheViewerGetsFileAndTopicAsTheyAreWithoutAShell) {
   const QString viewer = dir.filePath(QStringLiteral("viewer.sh"));
   QFile script(viewer);
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(record).toUtf8());
+  script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                   .arg(record)
+                   .toUtf8());
   script.close();
   script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("CORVIMO_CHM_VIEWER", QFile::encodeName(viewer));

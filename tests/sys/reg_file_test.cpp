@@ -45,10 +45,11 @@ TEST(RegFile, ReadsValuesOfEveryForm) {
     const char* name;
     QByteArray expected;
   };
-  for (const Case& c : {Case{"InstallDirectory", "C:\\Program Files\\Host"}, Case{"quoted \"NAME\"", "say \"hi\""},
-                        Case{"", "default"}, Case{"odd", "a\\tb"},  // unknown escapes stay as written
-                        Case{"Number", QByteArray("\x0a\x04\x00\x00", 4)}, Case{"Bytes", "\x01\xff "},
-                        Case{"Expand", QByteArray("%A%\0", 4)}, Case{"Empty", ""}, Case{"Nope", "<missing>"}}) {
+  for (const Case& c :
+       {Case{"InstallDirectory", "C:\\Program Files\\Host"}, Case{"quoted \"NAME\"", "say \"hi\""},
+        Case{"", "default"}, Case{"odd", "a\\tb"},  // unknown escapes stay as written
+        Case{"Number", QByteArray("\x0a\x04\x00\x00", 4)}, Case{"Bytes", "\x01\xff "},
+        Case{"Expand", QByteArray("%A%\0", 4)}, Case{"Empty", ""}, Case{"Nope", "<missing>"}}) {
     EXPECT_EQ(Data(hive, kKey, QString::fromUtf8(c.name)), c.expected) << c.name;
   }
 }
@@ -58,7 +59,8 @@ TEST(RegFile, KeysAndValuesCompareWithoutCaseAndKeepTheirSpellingAndOrder) {
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\r\n"
       "\"Zeta\"=\"1\"\r\n\"alpha\"=\"2\"\r\n\"Mid\"=\"3\"\r\n");
   EXPECT_TRUE(hive.KeyExists(QStringLiteral("hkey_local_machine\\software\\TARNWICK\\common\\")));
-  EXPECT_TRUE(hive.KeyExists(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick")));  // through its sub-key
+  EXPECT_TRUE(
+      hive.KeyExists(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick")));  // through its sub-key
   EXPECT_FALSE(hive.KeyExists(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarn")));
   ASSERT_TRUE(hive.SetString(kKey.toUpper(), QStringLiteral("ALPHA"), QStringLiteral("two")));
   ASSERT_TRUE(hive.SetString(kKey, QStringLiteral("New"), QStringLiteral("4")));
@@ -89,7 +91,8 @@ TEST(RegFile, RewritingKeepsOtherTypesAndCommentsAsTheyStood) {
       "  17,18,19\r\n"
       "; a note the installer left\r\n"
       "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,00,00\r\n";
-  RegFile hive = ParsedBody(QByteArray("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\r\n" + other).constData());
+  RegFile hive =
+      ParsedBody(QByteArray("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\r\n" + other).constData());
   ASSERT_TRUE(hive.SetString(kKey, QStringLiteral("Added"), QStringLiteral("v")));
   const QByteArray written = hive.Serialize();
   EXPECT_TRUE(written.contains(other)) << written.toStdString();
@@ -100,7 +103,8 @@ TEST(RegFile, RewritingKeepsOtherTypesAndCommentsAsTheyStood) {
 
 TEST(RegFile, DataWithLineBreaksIsKeptExactly) {
   RegFile hive = ParsedBody("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\r\n");
-  const QString text = QStringLiteral("first line\r\nsecond \"line\" \\ with a long tail to wrap over eighty columns of hex");
+  const QString text =
+      QStringLiteral("first line\r\nsecond \"line\" \\ with a long tail to wrap over eighty columns of hex");
   ASSERT_TRUE(hive.SetString(kKey, QStringLiteral("Lines"), text));
   const RegFile again = Parsed(hive.Serialize());
   EXPECT_EQ(QString::fromUtf8(Data(again, kKey, "Lines")), text);

@@ -1,12 +1,12 @@
 #include "sys/registry.h"
 
-#include "support/scoped_registry.h"
-#include "sys/reg_file.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include <gtest/gtest.h>
+#include "support/scoped_registry.h"
+#include "sys/reg_file.h"
 
 namespace reg = corvimo::sys::registry;
 using corvimo::testing::ScopedRegistry;
@@ -35,7 +35,8 @@ TEST(Registry, AMissingHiveIsEmptyAndTheFirstWriteCreatesItWithItsFolder) {
   QFile file(nested);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(),
-            "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick]\r\n\"Name\"=\"v\"\r\n\r\n");
+            "Windows Registry Editor Version "
+            "5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick]\r\n\"Name\"=\"v\"\r\n\r\n");
 }
 
 TEST(Registry, AHiveWeCannotWriteHidesItsKeys) {
@@ -62,7 +63,8 @@ TEST(Registry, AFileThatIsNoHiveIsNeverOverwritten) {
   QString key;
   EXPECT_EQ(reg::OpenKey(kLm, QStringLiteral("SOFTWARE"), key), Status::BadHive);
   EXPECT_EQ(reg::CreateKey(kLm, QStringLiteral("SOFTWARE\\Tarnwick"), key), Status::BadHive);
-  EXPECT_EQ(reg::SetStringValue(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE"), QStringLiteral("x"), QStringLiteral("y")),
+  EXPECT_EQ(reg::SetStringValue(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE"), QStringLiteral("x"),
+                                QStringLiteral("y")),
             Status::BadHive);
   EXPECT_EQ(registry.Bytes(), "[Settings]\nInstallDirectory=/opt/host\n");
 }
@@ -85,8 +87,9 @@ TEST(Registry, AWriteThroughALinkReplacesTheFileItNames) {
 
 TEST(Registry, ValuesListInFileOrderWithTheirData) {
   ScopedRegistry registry;
-  registry.Write(QStringLiteral(
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common\\ISData]\n\"MRU01\"=\"b\"\n\"MRU00\"=\"a\"\n\"Flag\"=dword:00000002"));
+  registry.Write(
+      QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common\\ISData]\n\"MRU01\"=\"b\"\n\"MRU00\"="
+                     "\"a\"\n\"Flag\"=dword:00000002"));
   std::vector<reg::NamedValue> values;
   ASSERT_EQ(reg::EnumValues(kRoot + QStringLiteral("\\common\\isdata"), values), Status::Ok);
   ASSERT_EQ(values.size(), 3u);
