@@ -17,6 +17,10 @@ class CommandExecutor {
   // machine fault, logs it and still completes the command, so that no agent
   // waits for ever.
   virtual int Execute(const QString& command) = 0;
+
+  // Why the last command failed, in the machine's words; empty when it has
+  // nothing to say.
+  virtual QString LastMessage() const { return {}; }
 };
 
 }  // namespace corvimo::host

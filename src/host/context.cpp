@@ -249,7 +249,11 @@ void Context::Finish(std::int32_t id) {
   command->status = status;
   const bool notify = command->notify;
   if (command->report && status != 0) {
-    messages_ << QStringLiteral("Command \"%1\" failed with status %2.").arg(text).arg(status);
+    const QString why = executor_->LastMessage();
+    messages_ << QStringLiteral("Command \"%1\" failed with status %2%3")
+                     .arg(text)
+                     .arg(status)
+                     .arg(why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
   }
   if (notify) {
     if (const automation::ObjectRef agent = agent_.lock()) {
