@@ -7,6 +7,7 @@
 #include <QEventLoop>
 
 #include <limits>
+#include <stdexcept>
 
 namespace corvimo::host {
 
@@ -235,8 +236,11 @@ void Context::Finish(std::int32_t id) {
   running_ = true;
   const QString text = Find(id)->text;
   int status = 0;
+  // Held for the call: a nested call may change the context's machine.
+  const std::shared_ptr<CommandExecutor> machine = executor_;
   try {
-    status = executor_->Execute(text);
+    if (!machine) throw std::runtime_error("no machine is connected");
+    status = machine->Execute(text);
   } catch (const automation::AutomationError& e) {
     status = -1;
     messages_ << QStringLiteral("Machine fault in \"%1\": %2").arg(text, e.Description());
@@ -249,7 +253,7 @@ void Context::Finish(std::int32_t id) {
   command->status = status;
   const bool notify = command->notify;
   if (command->report && status != 0) {
-    const QString why = executor_->LastMessage();
+    const QString why = machine ? machine->LastMessage() : QString();
     messages_ << QStringLiteral("Command \"%1\" failed with status %2%3")
                      .arg(text)
                      .arg(status)
