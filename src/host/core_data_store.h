@@ -99,6 +99,9 @@ class CoreDataStore {
   // this process, a mapping of the segment for one published by another
   // process; empty when they name no host's data.
   static std::shared_ptr<CoreDataStore> Attach(std::int64_t process, std::int32_t handle);
+  // A mapping of the published segment of `handle`, whichever process owns
+  // it; empty when there is none.
+  static std::shared_ptr<CoreDataStore> AttachSegment(std::int32_t handle);
 
   ~CoreDataStore();
   CoreDataStore(const CoreDataStore&) = delete;

@@ -44,21 +44,26 @@ class KestorLibrary : public automation::DispatchObject<KestorLibrary> {
   const std::vector<CommandRecord>& Records() const { return records_; }
   bool TeachMode() const { return teachMode_; }
 
+  // Where the report window reads positions: the first position (the bolt
+  // circle's centre or the first hole), the last circle of the pattern, and
+  // the direction the probe clears in (the plane's normal, signed).
+  Vec3 FirstPosition() const { return spec_.firstPosition; }
+  Vec3 ThirdPosition() const;
+  Vec3 DirectionVector() const;
+
  private:
   PatternSpec spec_;
   bool featureStarted_ = false;
   bool teachMode_ = false;
   int charClass_ = 2;
-  QString bpFormat_;
-  Vec3 thirdPosition_;
+  QString planeText_;
+  QString compText_ = QStringLiteral("off");
 
   std::vector<CommandRecord> records_;
   bool listOpen_ = false;
   std::size_t next_ = 0;      // index of the record GetNextRecord returns next
   std::size_t insertAt_ = 0;  // where AppendRecord inserts
   QString lastError_;
-
-  friend struct KestorMembers;
 };
 
 }  // namespace corvimo::host

@@ -90,7 +90,10 @@ struct FeatureReport {
 
 class VirtualCmm {
  public:
-  VirtualCmm(std::shared_ptr<CoreDataStore> store, Part part = Part::DefaultBoltCircle());
+  explicit VirtualCmm(std::shared_ptr<CoreDataStore> store, Part part = Part::DefaultBoltCircle());
+  ~VirtualCmm();
+  VirtualCmm(const VirtualCmm&) = delete;
+  VirtualCmm& operator=(const VirtualCmm&) = delete;
 
   // Runs one command; writes and returns S0. lastMessage() says why a
   // command failed (for the host's own error report).
@@ -171,12 +174,10 @@ class VirtualCmm {
   bool Collides(Vec3 centre) const;
   bool PathCollides(Vec3 from, Vec3 to) const;
   std::optional<double> ContactDistance(Vec3 start, Vec3 direction, double search) const;
-  double Noise();
 
   void FillPatternTable(const PatternResult& result);
   void FillGraph(const PatternResult& result);
   ValueTable CircleTable(const CircleResult& circle) const;
-  ValueTable& CurrentReportTable();
 
   std::shared_ptr<CoreDataStore> store_;
   Part part_;
