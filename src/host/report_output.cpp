@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cmath>
@@ -46,8 +47,10 @@ QString ColumnTitle(const QString& letter, bool limit) {
 }
 
 QString Number(double value, int decimals) {
-  if (value == 0) value = 0;  // never "-0.000"
-  return QString::number(value, 'f', std::clamp(decimals, 0, 10));
+  QString text = QString::number(value, 'f', std::clamp(decimals, 0, 10));
+  // A value that rounds to zero is shown without a sign, never "-0.0000".
+  if (text.startsWith(QLatin1Char('-')) && !text.contains(QRegularExpression(QStringLiteral("[1-9]")))) text.remove(0, 1);
+  return text;
 }
 
 // One table of the report: a format's rows and columns over a value table.
@@ -189,7 +192,7 @@ std::vector<Block> PageBlocks(const FeatureReport& report, const Fonts& fonts, d
                       }
                     }});
 
-  for (const Table& table : Tables(report)) {
+  auto addTable = [&](const Table& table) {
     const std::vector<TableRow> rows = TableRows(report, table);
     const bool titles = table.format->columnTitles;
     const QStringList columns = table.format->columns;
@@ -235,8 +238,12 @@ std::vector<Block> PageBlocks(const FeatureReport& report, const Fonts& fonts, d
                           y += line;
                         }
                       }});
-  }
+  };
 
+  // The feature's own table, its graph, then the tables of its circles.
+  const std::vector<Table> tables = Tables(report);
+  std::size_t next = 0;
+  if (!tables.empty() && tables.front().title.isEmpty()) addTable(tables[next++]);
   if (report.format.graph) {
     const std::optional<graph::GraphInput> input = ReportGraph(report);
     blocks.push_back({kGraphSide + 20, [&fonts, input, width](QPainter& p, double top) {
@@ -253,6 +260,7 @@ std::vector<Block> PageBlocks(const FeatureReport& report, const Fonts& fonts, d
                         }
                       }});
   }
+  for (; next < tables.size(); ++next) addTable(tables[next]);
   return blocks;
 }
 
@@ -386,7 +394,7 @@ bool WriteReportText(const FeatureReport& report, const QString& path, QString* 
 }
 
 // A report longer than a page goes on: the first page is <path>, the next
-// ones <name>-2.png and so on beside it.
+// ones <name>-page2.png and so on beside it.
 bool WriteReportPng(const FeatureReport& report, const QString& path, QString* error) {
   const Fonts fonts;
   const std::vector<Block> blocks = PageBlocks(report, fonts, kPageWidth);
@@ -399,7 +407,7 @@ bool WriteReportPng(const FeatureReport& report, const QString& path, QString* e
       PaintPage(painter, pages[i], static_cast<int>(i + 1), static_cast<int>(pages.size()), fonts, kPageWidth,
                 kPageHeight);
     }
-    const QString file = i == 0 ? path : info.dir().filePath(QStringLiteral("%1-%2.png").arg(info.completeBaseName()).arg(i + 1));
+    const QString file = i == 0 ? path : info.dir().filePath(QStringLiteral("%1-page%2.png").arg(info.completeBaseName()).arg(i + 1));
     if (!image.save(file, "PNG")) return Fail(error, QStringLiteral("Cannot write %1.").arg(file));
   }
   return true;
