@@ -14,14 +14,22 @@ const QStringList kToleranceKeys = {QStringLiteral("D"), QStringLiteral("X"), QS
                                     QStringLiteral("Z"), QStringLiteral("R"), QStringLiteral("A"),
                                     QStringLiteral("P"), QStringLiteral("F")};
 
+// What "boltcircle" and "grid" lay out: holes, or bosses of a height.
+struct LayoutForm {
+  FeatureForm form = FeatureForm::Hole;
+  double height = 0;
+};
+
 void AddBoltCircle(Part& part, Vec2 centre, double patternDiameter, int count, double holeDiameter,
-                   double startAngle, double angleStep) {
+                   double startAngle, double angleStep, LayoutForm layout = {}) {
   const double step = angleStep == 0 ? 360.0 / count : angleStep;
   for (int k = 0; k < count; ++k) {
     const double a = (startAngle + k * step) * kPi / 180.0;
     PartFeature hole;
     hole.nominal = {centre.u + patternDiameter / 2 * std::cos(a), centre.v + patternDiameter / 2 * std::sin(a)};
     hole.diameter = holeDiameter;
+    hole.form = layout.form;
+    hole.height = layout.height;
     part.features.push_back(hole);
   }
   if (part.pattern.kind == 0) {
@@ -30,12 +38,14 @@ void AddBoltCircle(Part& part, Vec2 centre, double patternDiameter, int count, d
 }
 
 void AddGrid(Part& part, Vec2 origin, int count1, int count2, double spacing1, double spacing2,
-             double holeDiameter) {
+             double holeDiameter, LayoutForm layout = {}) {
   for (int j = 0; j < count2; ++j) {
     for (int i = 0; i < count1; ++i) {
       PartFeature hole;
       hole.nominal = {origin.u + i * spacing1, origin.v + j * spacing2};
       hole.diameter = holeDiameter;
+      hole.form = layout.form;
+      hole.height = layout.height;
       part.features.push_back(hole);
     }
   }
@@ -103,6 +113,7 @@ class Reader {
   QString error_;
   int line_ = 0;
   double scale_ = 1.0;
+  LayoutForm layout_;
   Part part_;
 };
 
@@ -199,7 +210,7 @@ bool Reader::Line(const QStringList& t) {
       return false;
     if (t.size() > 6 && !Number(t[6], QStringLiteral("start angle"), start)) return false;
     if (t.size() > 7 && !Number(t[7], QStringLiteral("step angle"), step)) return false;
-    AddBoltCircle(part_, c, d2, count, dh, start, step);
+    AddBoltCircle(part_, c, d2, count, dh, start, step, layout_);
     return true;
   }
   if (key == QLatin1String("grid")) {
@@ -214,8 +225,21 @@ bool Reader::Line(const QStringList& t) {
         !Length(t[5], QStringLiteral("spacing1"), s1) || !Length(t[6], QStringLiteral("spacing2"), s2) ||
         !Positive(t[7], QStringLiteral("hole diameter"), dh))
       return false;
-    AddGrid(part_, o, n1, n2, s1, s2, dh);
+    AddGrid(part_, o, n1, n2, s1, s2, dh, layout_);
     return true;
+  }
+  if (key == QLatin1String("form")) {
+    if (!Arity(t, 1, 2, QStringLiteral("form hole | form boss <height>"))) return false;
+    const QString f = t[1].toLower();
+    if (f == QLatin1String("hole") && t.size() == 2) {
+      layout_ = {};
+      return true;
+    }
+    if (f == QLatin1String("boss") && t.size() == 3) {
+      layout_.form = FeatureForm::Boss;
+      return Positive(t[2], QStringLiteral("height"), layout_.height);
+    }
+    return Fail(QStringLiteral("form expects: form hole | form boss <height>"));
   }
   if (key == QLatin1String("deviate")) {
     if (!Arity(t, 3, 4, QStringLiteral("deviate <feature number> <du> <dv> [<dd>]"))) return false;
