@@ -1,13 +1,12 @@
 // Feeds arbitrary bytes to the string-table reader: it must never crash, hang
 // or read out of bounds, and whatever it accepts must read back consistently.
 // links: corvimo_sys
-#include "sys/string_table.h"
-
 #include <QByteArrayView>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+#include "sys/string_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -1,11 +1,11 @@
 #include "report/feature_types.h"
 
+#include <limits>
+
 #include "automation/error.h"
 #include "automation/variant.h"
 #include "platform/settings.h"
 #include "text/string_res.h"
-
-#include <limits>
 
 namespace corvimo::report {
 
@@ -149,8 +149,8 @@ QString RowDefaultsWord(std::int16_t type) {
 
 std::int16_t NextSequenceNumber(const QString& infoFile, std::int16_t type) {
   if (infoFile.trimmed().isEmpty()) return 1;
-  const QString last =
-      platform::ReadIniString(infoFile, QString::fromLatin1(platform::settings::kLastSeqUsedSection), FeatureTypeWord(type));
+  const QString last = platform::ReadIniString(
+      infoFile, QString::fromLatin1(platform::settings::kLastSeqUsedSection), FeatureTypeWord(type));
   if (last.isEmpty()) return 1;
   const std::int16_t used = automation::Variant(last).ToInteger();
   if (used == std::numeric_limits<std::int16_t>::max()) {
@@ -161,8 +161,8 @@ std::int16_t NextSequenceNumber(const QString& infoFile, std::int16_t type) {
 
 std::int16_t RecordSequenceNumber(const QString& infoFile, std::int16_t type, std::int16_t sequenceNumber) {
   if (infoFile.trimmed().isEmpty()) return 0;
-  return platform::WriteIniString(infoFile, QString::fromLatin1(platform::settings::kLastSeqUsedSection), FeatureTypeWord(type),
-                                  QString::number(sequenceNumber));
+  return platform::WriteIniString(infoFile, QString::fromLatin1(platform::settings::kLastSeqUsedSection),
+                                  FeatureTypeWord(type), QString::number(sequenceNumber));
 }
 
 }  // namespace corvimo::report

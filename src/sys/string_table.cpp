@@ -1,15 +1,15 @@
 #include "sys/string_table.h"
 
-#include "sys/paths.h"
-
 #include <QFile>
 #include <QStringDecoder>
 #include <QtGlobal>
-
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+
+#include "sys/paths.h"
 
 namespace corvimo::sys {
 

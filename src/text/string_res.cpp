@@ -1,12 +1,13 @@
 #include "text/string_res.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "automation/error.h"
 #include "platform/help.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
 #include "sys/program_folder.h"
-
-#include <vector>
 
 namespace corvimo::text {
 
@@ -61,6 +62,14 @@ sys::StringLibraryHandle LoadFromInstallBin(const QString& filePart) {
                                 filePart);
 }
 
+// From now on registry errors take their descriptions from our strings. The
+// registry layer sits below this one and can't call it directly.
+void InstallRegistryMessages() {
+  platform::SetRegistryMessageSource([](std::int32_t stringNumber, const QString& argument) {
+    return FormatResString(stringNumber, Variant(argument));
+  });
+}
+
 }  // namespace
 
 void InitStringRes() {
@@ -69,9 +78,7 @@ void InitStringRes() {
   // forgotten: nothing else holds their handles.
   ReleaseAll(state);
   state.ready = true;
-  platform::SetRegistryMessageSource([](std::int32_t stringNumber, const QString& argument) {
-    return FormatResString(stringNumber, Variant(argument));
-  });
+  InstallRegistryMessages();
 }
 
 bool SetResLanguage(std::int32_t& language) {
@@ -88,6 +95,7 @@ bool SetResLanguage(std::int32_t& language) {
     FreeResLibraries();
     state.languageCode = code;
     state.ready = true;
+    InstallRegistryMessages();
   }
   return true;
 }
@@ -205,6 +213,7 @@ void ResetStringResForTesting() {
   state.ready = false;
   state.languageCode.clear();
   state.readingInstallDirectory = false;
+  platform::SetRegistryMessageSource({});
 }
 
 }  // namespace corvimo::text

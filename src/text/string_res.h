@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <cstdint>
+
 #include "automation/variant.h"
 #include "sys/string_table.h"
-
-#include <QString>
-
-#include <cstdint>
 
 // modStringRes: every text the agent shows is fetched here by its 32-bit
 // string number. Numbers come in blocks of 1000; each block of each language
@@ -92,8 +91,8 @@ QString ReplaceText(const QString& text, const QString& find, const QString& rep
 // Read-only views of the module state.
 bool ResReady();
 QString ResLanguageCode();
-std::int16_t ResLibraryLast();               // -1 when no library is loaded
-QString ResLibraryFilePart(int index);       // "" outside 0..ResLibraryLast()
+std::int16_t ResLibraryLast();          // -1 when no library is loaded
+QString ResLibraryFilePart(int index);  // "" outside 0..ResLibraryLast()
 
 // Returns the module to its state at process start (not ready, no language,
 // every library released), so that tests can start from there.

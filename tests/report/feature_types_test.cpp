@@ -1,16 +1,15 @@
 #include "report/feature_types.h"
 
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <vector>
+
 #include "automation/error.h"
 #include "platform/settings.h"
 #include "sys/program_folder.h"
 #include "text/string_res.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <vector>
 
 namespace corvimo::report {
 namespace {

@@ -1,11 +1,10 @@
 #include "sys/string_table.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <map>
 #include <vector>
 
@@ -28,8 +27,14 @@ TEST(StringTableParse, ReadsWellFormedTables) {
       {"CR LF line ends", "1=a\r\n2=b\r\n", {{1, "a"}, {2, "b"}}},
       {"escapes", "1=a\\nb\\tc\\\\d\n", {{1, "a\nb\tc\\d"}}},
       {"escaped backslash before n", "1=\\\\n\n", {{1, "\\n"}}},
-      {"byte-order mark", "\xEF\xBB\xBF" "5=x\n", {{5, "x"}}},
-      {"UTF-8 text", "2=Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC\n", {{2, QString::fromUtf8("Größe €")}}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "5=x\n",
+       {{5, "x"}}},
+      {"UTF-8 text",
+       "2=Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC\n",
+       {{2, QString::fromUtf8("Größe €")}}},
       {"'=' and '#' inside the text", "3=a=b # c\n", {{3, "a=b # c"}}},
       {"empty text", "4=\n", {{4, ""}}},
       {"largest number", "2147483647=max\n", {{2147483647, "max"}}},
@@ -150,9 +155,8 @@ TEST_F(StringLibraryTest, CopiesAtMostBufferSizeLessOneUnits) {
     QString text;
   };
   const std::vector<Case> cases = {
-      {1, 7, 6, "abcdef"},  {1, 6, 5, "abcde"}, {1, 2, 1, "a"},    {1, 1, 0, ""},
-      {1, 0, 0, ""},        {1, -3, 0, ""},     {2, 5, 4, "ab" + smile},
-      {2, 4, 2, "ab"},  // the pair is not split
+      {1, 7, 6, "abcdef"}, {1, 6, 5, "abcde"},      {1, 2, 1, "a"},  {1, 1, 0, ""}, {1, 0, 0, ""},
+      {1, -3, 0, ""},      {2, 5, 4, "ab" + smile}, {2, 4, 2, "ab"},  // the pair is not split
   };
   for (const auto& c : cases) {
     QString text = "stale";

@@ -1,21 +1,19 @@
 // The string tables we ship: every language has every string the code asks
 // for, the languages agree on numbers and placeholders, and the running
 // lookup finds them in the program folder.
-#include "text/string_res.h"
-
-#include "sys/program_folder.h"
-#include "sys/string_table.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-
-#include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 #include <vector>
+
+#include "sys/program_folder.h"
+#include "sys/string_table.h"
+#include "text/string_res.h"
 
 #ifndef CORVIMO_SOURCE_DIR
 #error "CORVIMO_SOURCE_DIR must name the source tree"
@@ -65,16 +63,16 @@ const std::map<std::int32_t, QString> kUsedStrings = [] {
   add({110156, 110157, 110158, 110159, 110160, 110161});
   // The wizard and the agent's messages.
   add({119001}, "%0%");
-  add({119002, 119003, 119008, 119009, 119010, 119011, 119012, 119013, 119014, 119015, 119016, 119017,
-       119018, 119019, 119020, 119021, 119022, 119023, 119024, 119025, 119026, 119027, 119028, 119029,
-       119030, 119035, 119036, 119037, 119038, 119039, 119040, 119042, 119043, 119044, 119045, 119046,
-       119048, 119050, 119051, 119052});
+  add({119002, 119003, 119008, 119009, 119010, 119011, 119012, 119013, 119014, 119015,
+       119016, 119017, 119018, 119019, 119020, 119021, 119022, 119023, 119024, 119025,
+       119026, 119027, 119028, 119029, 119030, 119035, 119036, 119037, 119038, 119039,
+       119040, 119042, 119043, 119044, 119045, 119046, 119048, 119050, 119051, 119052});
   add({119031, 119032, 119033, 119034, 119049}, "%0%");
   add({119047}, "%0%%1%");
   // The inspection report.
-  add({121001, 121002, 121003, 121004, 121005, 121011, 121012, 121014, 121016, 121017, 121048, 121049,
-       121050, 121051, 121052, 121053, 121054, 121055, 121056, 121059, 121060, 121061, 121063, 121064,
-       121070, 121071, 121072, 121073, 121074});
+  add({121001, 121002, 121003, 121004, 121005, 121011, 121012, 121014, 121016, 121017,
+       121048, 121049, 121050, 121051, 121052, 121053, 121054, 121055, 121056, 121059,
+       121060, 121061, 121063, 121064, 121070, 121071, 121072, 121073, 121074});
   add({121058}, "%0%");
   add({124013});
   return used;
@@ -103,7 +101,8 @@ std::string Placeholders(const QString& text) {
 
 // Every number of our string blocks that a source file under src/ names.
 std::set<std::int32_t> NumbersNamedInSources() {
-  static const QRegularExpression number(QStringLiteral("(?<![0-9A-Za-z_.])1(?:10|19|21|24)[0-9]{3}(?![0-9])"));
+  static const QRegularExpression number(
+      QStringLiteral("(?<![0-9A-Za-z_.])1(?:10|19|21|24)[0-9]{3}(?![0-9])"));
   std::set<std::int32_t> numbers;
   QDirIterator it(QStringLiteral(CORVIMO_SOURCE_DIR "/src"), {"*.h", "*.cpp"}, QDir::Files,
                   QDirIterator::Subdirectories);
@@ -111,7 +110,8 @@ std::set<std::int32_t> NumbersNamedInSources() {
     QFile file(it.next());
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const QString source = QString::fromUtf8(file.readAll());
-    for (auto match = number.globalMatch(source); match.hasNext();) numbers.insert(match.next().captured().toInt());
+    for (auto match = number.globalMatch(source); match.hasNext();)
+      numbers.insert(match.next().captured().toInt());
   }
   return numbers;
 }
@@ -172,8 +172,8 @@ TEST(ShippedStrings, LanguagesHaveTheSameNumbersAndPlaceholders) {
 
 TEST(ShippedStrings, TextsThatAreComparedOrReusedStayApart) {
   static const QRegularExpression nameCharacters(QStringLiteral("^[A-Z0-9_]+$"));
-  const QStringList rowMnemonics = {"R", "A", "A'", "X", "Y", "Z", "DI", "RD", "AN", "AN'",
-                                    "DS", "PS", "PE", "PA", "RO", "FM", "I", "J", "K", "MR"};
+  const QStringList rowMnemonics = {"R",  "A",  "A'", "X",  "Y",  "Z",  "DI", "RD", "AN", "AN'",
+                                    "DS", "PS", "PE", "PA", "RO", "FM", "I",  "J",  "K",  "MR"};
   for (const QString& language : kLanguages) {
     const sys::StringTable report = ReadShipped(language, 121000);
     const sys::StringTable common = ReadShipped(language, 110000);
@@ -184,9 +184,9 @@ TEST(ShippedStrings, TextsThatAreComparedOrReusedStayApart) {
     // Columns are found again by their displayed names, under either
     // tolerancing, and the empty title must be none of them nor a row.
     const QString empty = text(report, 121012);
-    for (const auto& names : std::vector<std::vector<std::int32_t>>{
-             {121050, 121051, 121052, 121053, 121054, 121055, 121056},
-             {121050, 121051, 121063, 121064, 121054, 121055, 121056}}) {
+    for (const auto& names :
+         std::vector<std::vector<std::int32_t>>{{121050, 121051, 121052, 121053, 121054, 121055, 121056},
+                                                {121050, 121051, 121063, 121064, 121054, 121055, 121056}}) {
       std::set<QString> seen{empty};
       for (const std::int32_t n : names) {
         EXPECT_TRUE(seen.insert(text(report, n)).second) << language.toStdString() << " " << n << " repeats";

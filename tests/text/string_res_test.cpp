@@ -1,17 +1,16 @@
 #include "text/string_res.h"
 
-#include "automation/error.h"
-#include "platform/reg_entry.h"
-#include "sys/program_folder.h"
-#include "sys/string_table.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include "automation/error.h"
+#include "platform/reg_entry.h"
+#include "sys/program_folder.h"
+#include "sys/string_table.h"
 
 namespace corvimo::text {
 namespace {
@@ -136,8 +135,8 @@ TEST_F(StringResTest, LanguageZeroTakesTheInstallationsDefault) {
     std::int32_t language;
     const char* code;
   };
-  const std::vector<Case> cases = {{"", 1033, "ENU"}, {"1031", 1031, "DEU"}, {" 1031 ", 1031, "DEU"},
-                                   {"1041", 1041, "JPN"}};
+  const std::vector<Case> cases = {
+      {"", 1033, "ENU"}, {"1031", 1031, "DEU"}, {" 1031 ", 1031, "DEU"}, {"1041", 1041, "JPN"}};
   for (const auto& c : cases) {
     MakeCommonKey(c.defaultLanguage);
     InitStringRes();
@@ -250,7 +249,8 @@ TEST_F(StringResTest, FormatReplacesTheGivenPlaceholdersOnly) {
   EXPECT_EQ(FormatResString(119047, "91: \"Object not set\"", std::int16_t{6}),
             "Error 91: \"Object not set\" in step 6; %2% stays, 91: \"Object not set\" again, %10% is not a "
             "placeholder");
-  EXPECT_EQ(FormatResString(119047), "Error %0% in step %1%; %2% stays, %0% again, %10% is not a placeholder");
+  EXPECT_EQ(FormatResString(119047),
+            "Error %0% in step %1%; %2% stays, %0% again, %10% is not a placeholder");
   EXPECT_EQ(FormatResString(119047, Variant::Missing(), "B"),
             "Error %0% in step B; %2% stays, %0% again, %10% is not a placeholder");
 }
@@ -288,16 +288,13 @@ TEST(ReplaceText, ScansLeftToRightWithoutRescanning) {
     QString text, find, replacement, expected;
   };
   const std::vector<Case> cases = {
-      {"a-b-c", "-", "+", "a+b+c"},
-      {"aaa", "aa", "b", "ba"},
-      {"xax", "a", "aa", "xaax"},
-      {"Abc abc", "abc", "x", "Abc x"},
-      {"abc", "", "x", "abc"},
-      {"", "a", "x", ""},
-      {"%0%%0%", "%0%", "", ""},
-      {QString(40000, 'a') + "%0%", "%0%", "!", QString(40000, 'a') + "!"},
+      {"a-b-c", "-", "+", "a+b+c"}, {"aaa", "aa", "b", "ba"},
+      {"xax", "a", "aa", "xaax"},   {"Abc abc", "abc", "x", "Abc x"},
+      {"abc", "", "x", "abc"},      {"", "a", "x", ""},
+      {"%0%%0%", "%0%", "", ""},    {QString(40000, 'a') + "%0%", "%0%", "!", QString(40000, 'a') + "!"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReplaceText(c.text, c.find, c.replacement), c.expected) << c.text.left(20).toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(ReplaceText(c.text, c.find, c.replacement), c.expected) << c.text.left(20).toStdString();
 }
 
 TEST(ResourceBlock, NamesTheBlockAndItsFile) {
