@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,10 @@ class SimulatedHost {
   const std::shared_ptr<host::Context>& Context() const { return context_; }
   // The context as the agent receives it.
   automation::ObjectRef ContextObject() const { return context_; }
+
+  // The address of the core data's block in this process: what the report
+  // graphics library's Vossendra reads.
+  std::intptr_t GraphicsAddress() const;
 
   // Reports written so far, and what went wrong writing one.
   const std::vector<ReportFiles>& WrittenReports() const { return written_; }
