@@ -106,7 +106,7 @@ bool IsDrawable(const GraphInput& p) {
 double ChooseMagnification(const GraphInput& p) {
   const double deviation = MaxDeviation(p);
   if (deviation <= 0) return 1;
-  const double wanted = (p.nominalDiameter / 2) / 12 / deviation;
+  const double wanted = (p.nominalDiameter / 2) / 6 / deviation;
   if (wanted <= 1) return 1;
   const double decade = std::pow(10.0, std::floor(std::log10(wanted)));
   for (double step : {5.0, 2.0, 1.0}) {

@@ -76,7 +76,7 @@ bool IsDrawable(const GraphInput& input);
 // with the plane's second axis pointing up.
 Layout LayOutPatternGraph(const GraphInput& input, double left, double top, double width, double height);
 
-// The magnification that makes the largest hole deviation about a twelfth of
+// The magnification that makes the largest hole deviation about a sixth of
 // the pattern radius, rounded down to 1, 2 or 5 times a power of ten, and at
 // least 1.
 double ChooseMagnification(const GraphInput& input);

@@ -76,9 +76,9 @@ TEST(PatternGraph, MagnificationShowsTheLargestDeviation) {
     double deviation;
     double expected;
   };
-  // Radius 50: the largest deviation is drawn about 50 / 12 long, with the
+  // Radius 50: the largest deviation is drawn about 50 / 6 long, with the
   // factor rounded down to 1, 2 or 5 times a power of ten.
-  const Case cases[] = {{0, 1}, {0.05, 50}, {0.022, 100}, {0.001, 2000}, {10, 1}};
+  const Case cases[] = {{0, 1}, {0.05, 100}, {0.022, 200}, {0.001, 5000}, {10, 1}};
   for (const Case& c : cases) {
     GraphInput input;
     input.nominalDiameter = 100;

@@ -7,6 +7,10 @@
 #include "host/simulated_host.h"
 
 #include "automation/class_registry.h"
+#include "forms/form.h"
+#include "forms/picture_box.h"
+#include "forms/screen.h"
+#include "host/report_graphics.h"
 #include "support/host_installation.h"
 
 #include <QDir>
@@ -14,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -140,6 +145,23 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
   }
   EXPECT_GT(measuring, 6 * 4);
 
+  // The report window's preview: the graphics library paints the fitted
+  // pattern into the picture box, from the core data's block.
+  QImage preview(350, 120, QImage::Format_RGB32);
+  preview.fill(Qt::white);
+  {
+    forms::Screen::SetForTesting(800, 600, 15);
+    forms::Form form(QStringLiteral("frmReport"));
+    auto* box = form.Add<forms::PictureBox>(QStringLiteral("picGraphic"), {0, 0, 5250, 1800});
+    box->SetBorderStyle(forms::Border::None);
+    const ReportGraphicsLibrary graphics(install->binFolder);
+    ASSERT_TRUE(graphics.Loaded()) << graphics.Error().toStdString();
+    EXPECT_EQ(graphics.Paint(reinterpret_cast<std::intptr_t>(box->hDC()), 0, 0, host.GraphicsAddress()), 1);
+    QPainter(&preview).drawImage(0, 0, box->Drawing());
+    form.Unload();
+    forms::Screen::ResetForTesting();
+  }
+
   // What the report window does: format, re-evaluate every row, correct a
   // tolerance, then append its records.
   const QString format = QStringLiteral("%?#!^ANPMDO:X,Y,DI,TP");
@@ -210,6 +232,7 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
   const QString keep = qEnvironmentVariable("CORVIMO_KEEP_JOB_OUTPUT");
   if (!keep.isEmpty()) {
     QDir().mkpath(keep);
+    preview.save(QDir(keep).filePath(QStringLiteral("preview.png")));
     for (const QString& f : {files.text, files.png, files.pdf}) {
       const QString to = QDir(keep).filePath(QFileInfo(f).fileName());
       QFile::remove(to);
