@@ -1,12 +1,11 @@
 #include "platform/reg_entry.h"
 
-#include "automation/error.h"
-#include "sys/registry.h"
-
 #include <QByteArray>
-
 #include <limits>
 #include <vector>
+
+#include "automation/error.h"
+#include "sys/registry.h"
 
 namespace corvimo::platform {
 namespace {
@@ -67,7 +66,8 @@ QString TryOpen(const QString& parent, const QString& path) {
 
 QString OpenInternal(const QString& root, const QString& path) {
   const QString key = TryOpen(root, path);
-  if (key.isEmpty()) Raise(regerr::OpenFailed, QString::fromLatin1(kSourceOpen), RegistryMessage(regmsg::CannotOpenKey, path));
+  if (key.isEmpty())
+    Raise(regerr::OpenFailed, QString::fromLatin1(kSourceOpen), RegistryMessage(regmsg::CannotOpenKey, path));
   return key;
 }
 
@@ -85,12 +85,16 @@ QString CreateInternal(const QString& parent, const QString& path) {
   const qsizetype p = path.indexOf(QLatin1Char('\\'));
   if (p < 0) {
     const QString key = OpenOrCreate(parent, path);
-    if (key.isEmpty()) Raise(regerr::CreateFailed, QString::fromLatin1(kSourceCreate), RegistryMessage(regmsg::CannotOpenKey, path));
+    if (key.isEmpty())
+      Raise(regerr::CreateFailed, QString::fromLatin1(kSourceCreate),
+            RegistryMessage(regmsg::CannotOpenKey, path));
     return key;
   }
   const QString head = path.left(p);
   const QString headKey = OpenOrCreate(parent, head);
-  if (headKey.isEmpty()) Raise(regerr::CreateFailed, QString::fromLatin1(kSourceCreate), RegistryMessage(regmsg::CannotCreateKey, head));
+  if (headKey.isEmpty())
+    Raise(regerr::CreateFailed, QString::fromLatin1(kSourceCreate),
+          RegistryMessage(regmsg::CannotCreateKey, head));
   return CreateInternal(headKey, path.mid(p + 1));
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "automation/variant.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <functional>
+
+#include "automation/variant.h"
 
 // The one way to the registry: an object that holds at most one open key
 // below the settings root HKEY_LOCAL_MACHINE\SOFTWARE\Tarnwick. Callers make
@@ -88,8 +87,10 @@ class RegEntry {
   // Fills vResults with a two-dimensional array, rows 0..count-1 by columns
   // 0..1 (vResults.ToArray().At(row, 0) the value's name, At(row, 1) its data),
   // in the registry's order, and returns the row count. No key open, or no
-  // values: 0 and an empty table (rows 0..-1). The listing stops at the first
-  // name or data that does not fit 254 bytes.
+  // values: 0 and an empty table (rows 0..-1). The listing stops before the
+  // first value whose name takes 255 bytes or more, or whose data takes more
+  // than 255 bytes (UTF-8), as the registry's 255-byte buffers do. Trailing
+  // NULs of the data are dropped.
   std::int16_t QueryValues(automation::Variant& vResults) const;
 
   // True while a key is open.

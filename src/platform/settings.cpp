@@ -30,7 +30,8 @@ QString ReadIniString(const QString& file, const QString& section, const QString
   return value.left(settings::kIniValueLimit);
 }
 
-std::int16_t WriteIniString(const QString& file, const QString& section, const QString& key, const QString& value) {
+std::int16_t WriteIniString(const QString& file, const QString& section, const QString& key,
+                            const QString& value) {
   return sys::WriteProfileString(sys::ToNativePath(file), section, key, value) ? 1 : 0;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 // Where the host's installation keeps what the agent reads and writes: the
@@ -77,7 +76,7 @@ inline constexpr char kCircleTypeWord[] = "Circle";
 
 // Sections and keys of the host's program information file.
 inline constexpr char kMeasureWizardSection[] = "MeasureWizard";
-inline constexpr char kModeKey[] = "Mode";  // "0" or "1"
+inline constexpr char kModeKey[] = "Mode";                    // "0" or "1"
 inline constexpr char kLastSeqUsedSection[] = "LastSeqUsed";  // key: type word, e.g. "MeasureCircle"
 inline constexpr char kSupportFunctionsSection[] = "SupportFunctions";  // key: kind word & name, value "1"
 

@@ -1,10 +1,9 @@
 #include "sys/ini_file.h"
 
-#include "sys/locked_file.h"
-
 #include <QStringDecoder>
-
 #include <vector>
+
+#include "sys/locked_file.h"
 
 namespace corvimo::sys {
 namespace {
@@ -13,8 +12,9 @@ namespace {
 // its line end ends.
 struct Line {
   qsizetype begin = 0;
-  qsizetype end = 0;   // end of the text, before "\r\n" or "\n"
-  qsizetype next = 0;  // start of the next line
+  qsizetype end = 0;       // end of the text, before "\r\n", "\n" or a "\r" that ends the file
+  qsizetype next = 0;      // start of the next line
+  bool terminated = true;  // false for a last line without "\n"
 };
 
 std::vector<Line> SplitLines(const QByteArray& bytes) {
@@ -24,22 +24,29 @@ std::vector<Line> SplitLines(const QByteArray& bytes) {
     const qsizetype nl = bytes.indexOf('\n', pos);
     Line line;
     line.begin = pos;
-    if (nl < 0) {
-      line.end = line.next = bytes.size();
-    } else {
-      line.end = nl > pos && bytes[nl - 1] == '\r' ? nl - 1 : nl;
-      line.next = nl + 1;
-    }
+    line.terminated = nl >= 0;
+    const qsizetype stop = nl < 0 ? bytes.size() : nl;
+    line.end = stop > pos && bytes[stop - 1] == '\r' ? stop - 1 : stop;
+    line.next = nl < 0 ? bytes.size() : nl + 1;
     lines.push_back(line);
     pos = line.next;
   }
   return lines;
 }
 
-QString DecodeLine(const QByteArray& bytes, const Line& line) {
+// The bytes of a line without its line end (and without a byte-order mark
+// on the first line).
+QByteArray RawLine(const QByteArray& bytes, const Line& line) {
   QByteArray raw = bytes.mid(line.begin, line.end - line.begin);
   if (line.begin == 0 && raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);
-  QStringDecoder utf8(QStringDecoder::Utf8);
+  return raw;
+}
+
+// UTF-8, or byte for byte when the bytes are no UTF-8 (an old ANSI file).
+// Keys and values are decoded apart, so a value written as UTF-8 into a line
+// whose key is ANSI still reads back.
+QString Decode(const QByteArray& raw) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
   QString text = utf8(raw);
   if (utf8.hasError()) text = QString::fromLatin1(raw);
   return text;
@@ -55,31 +62,40 @@ QString Trim(const QString& text) {
   return text.mid(b, e - b);
 }
 
+QByteArray TrimBytes(const QByteArray& raw) {
+  qsizetype b = 0;
+  qsizetype e = raw.size();
+  while (b < e && (raw[b] == ' ' || raw[b] == '\t')) ++b;
+  while (e > b && (raw[e - 1] == ' ' || raw[e - 1] == '\t')) --e;
+  return raw.mid(b, e - b);
+}
+
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A section header's name, or nullopt when the line is none.
-std::optional<QString> SectionName(const QString& text) {
-  const QString t = Trim(text);
-  if (!t.startsWith(QLatin1Char('['))) return std::nullopt;
-  const qsizetype close = t.indexOf(QLatin1Char(']'));
-  return Trim(close < 0 ? t.mid(1) : t.mid(1, close - 1));
+std::optional<QString> SectionName(const QByteArray& raw) {
+  const QByteArray t = TrimBytes(raw);
+  if (!t.startsWith('[')) return std::nullopt;
+  const qsizetype close = t.indexOf(']');
+  return Trim(Decode(close < 0 ? t.mid(1) : t.mid(1, close - 1)));
 }
 
-bool IsComment(const QString& text) { return Trim(text).startsWith(QLatin1Char(';')); }
+bool IsComment(const QByteArray& raw) { return TrimBytes(raw).startsWith(';'); }
 
 // A key line's key, or nullopt when the line is none.
-std::optional<QString> KeyName(const QString& text) {
-  if (IsComment(text)) return std::nullopt;
-  const qsizetype eq = text.indexOf(QLatin1Char('='));
+std::optional<QString> KeyName(const QByteArray& raw) {
+  if (IsComment(raw)) return std::nullopt;
+  const qsizetype eq = raw.indexOf('=');
   if (eq < 0) return std::nullopt;
-  return Trim(text.left(eq));
+  return Trim(Decode(raw.left(eq)));
 }
 
-QString ValueOf(const QString& text) {
-  QString value = Trim(text.mid(text.indexOf(QLatin1Char('=')) + 1));
+QString ValueOf(const QByteArray& raw) {
+  QString value = Trim(Decode(raw.mid(raw.indexOf('=') + 1)));
   if (value.size() >= 2) {
     const QChar q = value.front();
-    if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q) value = value.mid(1, value.size() - 2);
+    if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q)
+      value = value.mid(1, value.size() - 2);
   }
   return value;
 }
@@ -98,7 +114,7 @@ struct SectionSpan {
 SectionSpan FindSection(const QByteArray& bytes, const std::vector<Line>& lines, const QString& section) {
   SectionSpan span;
   for (qsizetype i = 0; i < static_cast<qsizetype>(lines.size()); ++i) {
-    const QString text = DecodeLine(bytes, lines[static_cast<std::size_t>(i)]);
+    const QByteArray text = RawLine(bytes, lines[static_cast<std::size_t>(i)]);
     const std::optional<QString> name = SectionName(text);
     if (span.header >= 0) {
       if (name) break;
@@ -110,6 +126,10 @@ SectionSpan FindSection(const QByteArray& bytes, const std::vector<Line>& lines,
   return span;
 }
 
+// What ends a last line that has no line end: a "\r" already there only
+// needs its "\n".
+QByteArray Ending(const Line& line, const QByteArray& eol) { return line.end < line.next ? "\n" : eol; }
+
 }  // namespace
 
 std::optional<QString> IniText::Value(const QString& section, const QString& key) const {
@@ -117,7 +137,7 @@ std::optional<QString> IniText::Value(const QString& section, const QString& key
   const QString wantKey = Trim(key);
   bool inSection = false;
   for (const Line& line : SplitLines(bytes_)) {
-    const QString text = DecodeLine(bytes_, line);
+    const QByteArray text = RawLine(bytes_, line);
     if (const std::optional<QString> name = SectionName(text)) {
       if (inSection) return std::nullopt;  // only the first matching section counts
       inSection = SameName(*name, wantSection);
@@ -136,7 +156,8 @@ bool IniText::CanWrite(const QString& section, const QString& key, const QString
   if (s.isEmpty() || k.isEmpty()) return false;
   if (HasLineBreakOrNul(s) || HasLineBreakOrNul(k) || HasLineBreakOrNul(value)) return false;
   if (s.contains(QLatin1Char(']'))) return false;
-  if (k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';'))) return false;
+  if (k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')))
+    return false;
   return true;
 }
 
@@ -148,13 +169,13 @@ bool IniText::Set(const QString& section, const QString& key, const QString& val
 
   // New lines end as the file's first line does.
   QByteArray eol = "\n";
-  if (!lines.empty() && lines.front().next > lines.front().end + 1) eol = "\r\n";
+  if (!lines.empty() && lines.front().terminated && lines.front().next > lines.front().end + 1) eol = "\r\n";
 
   const SectionSpan span = FindSection(bytes_, lines, wantSection);
   if (span.header >= 0) {
     for (qsizetype i = span.header + 1; i <= span.lastEntry; ++i) {
       const Line& line = lines[static_cast<std::size_t>(i)];
-      const QString text = DecodeLine(bytes_, line);
+      const QByteArray text = RawLine(bytes_, line);
       const std::optional<QString> name = KeyName(text);
       if (!name || !SameName(*name, wantKey)) continue;
       // Keep the line up to "=" and the blanks after it; replace the rest.
@@ -167,16 +188,16 @@ bool IniText::Set(const QString& section, const QString& key, const QString& val
     const Line& after = lines[static_cast<std::size_t>(span.lastEntry)];
     QByteArray insert = (wantKey + QLatin1Char('=') + value).toUtf8() + eol;
     qsizetype at = after.next;
-    if (after.next == after.end) insert.prepend(eol);  // the last line had no line end
+    if (!after.terminated) insert.prepend(Ending(after, eol));  // the last line had no line end
     bytes_.insert(at, insert);
     return true;
   }
 
   QByteArray tail;
   if (!bytes_.isEmpty()) {
-    if (!bytes_.endsWith('\n')) tail += eol;
+    if (!lines.back().terminated) tail += Ending(lines.back(), eol);
     const Line& last = lines.back();
-    if (!Trim(DecodeLine(bytes_, last)).isEmpty()) tail += eol;  // a blank line between sections
+    if (!TrimBytes(RawLine(bytes_, last)).isEmpty()) tail += eol;  // a blank line between sections
   }
   tail += (QLatin1Char('[') + wantSection + QLatin1Char(']')).toUtf8() + eol;
   tail += (wantKey + QLatin1Char('=') + value).toUtf8() + eol;
@@ -191,14 +212,16 @@ std::optional<QString> ReadProfileString(const QString& path, const QString& sec
   return IniText(std::move(bytes)).Value(section, key);
 }
 
-bool WriteProfileString(const QString& path, const QString& section, const QString& key, const QString& value) {
+bool WriteProfileString(const QString& path, const QString& section, const QString& key,
+                        const QString& value) {
   if (path.isEmpty() || !IniText::CanWrite(section, key, value)) return false;
-  const RewriteStatus status = RewriteFileLocked(path, [&](const std::optional<QByteArray>& current) -> std::optional<QByteArray> {
-    IniText text(current.value_or(QByteArray()));
-    if (!text.Set(section, key, value)) return std::nullopt;
-    if (current && text.Bytes() == *current) return std::nullopt;  // already so
-    return text.Bytes();
-  });
+  const RewriteStatus status =
+      RewriteFileLocked(path, [&](const std::optional<QByteArray>& current) -> std::optional<QByteArray> {
+        IniText text(current.value_or(QByteArray()));
+        if (!text.Set(section, key, value)) return std::nullopt;
+        if (current && text.Bytes() == *current) return std::nullopt;  // already so
+        return text.Bytes();
+      });
   return status != RewriteStatus::Failed;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 // INI files with the semantics of the private-profile functions the host's
@@ -54,6 +53,7 @@ std::optional<QString> ReadProfileString(const QString& path, const QString& sec
 // file and the section when missing. False when it could not be written: a
 // folder that does not exist, no permission, a read-only file, names that
 // cannot be written (IniText::Set).
-bool WriteProfileString(const QString& path, const QString& section, const QString& key, const QString& value);
+bool WriteProfileString(const QString& path, const QString& section, const QString& key,
+                        const QString& value);
 
 }  // namespace corvimo::sys

@@ -1,14 +1,13 @@
 #include "sys/locked_file.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 
 namespace corvimo::sys {

@@ -1,7 +1,7 @@
 #include "sys/reg_file.h"
 
+#include <QHash>
 #include <QStringDecoder>
-
 #include <algorithm>
 
 namespace corvimo::sys {
@@ -10,17 +10,19 @@ namespace {
 constexpr int kMaxKeyComponent = 255;
 
 QString Decode(const QByteArray& bytes) {
-  auto starts = [&](const char* bom, qsizetype n) { return bytes.size() >= n && bytes.left(n) == QByteArray(bom, n); };
+  auto starts = [&](const char* bom, qsizetype n) {
+    return bytes.size() >= n && bytes.left(n) == QByteArray(bom, n);
+  };
   if (starts("\xFF\xFE", 2)) {
-    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    QStringDecoder decoder(QStringDecoder::Utf16LE, QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes.mid(2));
   }
   if (starts("\xFE\xFF", 2)) {
-    QStringDecoder decoder(QStringDecoder::Utf16BE);
+    QStringDecoder decoder(QStringDecoder::Utf16BE, QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes.mid(2));
   }
   const QByteArray body = starts("\xEF\xBB\xBF", 3) ? bytes.mid(3) : bytes;
-  QStringDecoder utf8(QStringDecoder::Utf8);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
   QString text = utf8(body);
   // An old ANSI export is no UTF-8; read it byte for byte.
   if (utf8.hasError()) text = QString::fromLatin1(body);
@@ -38,6 +40,7 @@ QStringList SplitLines(const QString& text) {
 bool IsBlank(const QString& line) { return line.trimmed().isEmpty(); }
 
 QString Escape(const QString& text) {
+  if (!text.contains(QLatin1Char('\\')) && !text.contains(QLatin1Char('"'))) return text;
   QString out;
   out.reserve(text.size() + 8);
   for (QChar c : text) {
@@ -53,24 +56,29 @@ bool ReadQuoted(const QString& line, qsizetype& pos, QString& out) {
   out.clear();
   qsizetype i = pos + 1;
   while (i < line.size()) {
-    const QChar c = line[i];
-    if (c == QLatin1Char('"')) {
+    // Copy the run up to the next quote or backslash at once.
+    qsizetype run = i;
+    while (run < line.size() && line[run] != QLatin1Char('"') && line[run] != QLatin1Char('\\')) ++run;
+    out += QStringView(line).mid(i, run - i);
+    i = run;
+    if (i == line.size()) break;
+    if (line[i] == QLatin1Char('"')) {
       pos = i + 1;
       return true;
     }
-    if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+    if (i + 1 < line.size()) {
       const QChar next = line[i + 1];
       if (next == QLatin1Char('\\') || next == QLatin1Char('"')) {
         out += next;
       } else {
-        out += c;
+        out += line[i];
         out += next;
       }
       i += 2;
-      continue;
+    } else {
+      out += line[i];
+      ++i;
     }
-    out += c;
-    ++i;
   }
   return false;
 }
@@ -163,12 +171,24 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
   if (header == QLatin1String(kHeader) || header == QLatin1String(kRegedit4Header)) {
     out.header_ = header;
   } else {
-    if (error != nullptr) *error = QStringLiteral("not a registry file: the first line is not \"%1\"").arg(QLatin1String(kHeader));
+    if (error != nullptr)
+      *error =
+          QStringLiteral("not a registry file: the first line is not \"%1\"").arg(QLatin1String(kHeader));
     return false;
   }
   ++i;
 
   RegFileKey* current = nullptr;
+  // Where each value of the current key stands, by case-folded name, so a
+  // large key parses in linear time.
+  QHash<QString, std::size_t> index;
+  auto reindex = [&] {
+    index.clear();
+    if (current == nullptr) return;
+    for (std::size_t n = 0; n < current->entries.size(); ++n) {
+      if (current->entries[n].IsValue()) index.insert(current->entries[n].name.toCaseFolded(), n);
+    }
+  };
   auto keepVerbatim = [&](const QString& line) {
     if (current == nullptr) {
       out.preamble_ << line;
@@ -181,13 +201,13 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
 
   for (; i < lines.size(); ++i) {
     const QString& line = lines[i];
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = QStringView(line).trimmed();
     if (trimmed.isEmpty()) continue;
     const QChar first = trimmed[0];
 
     if (first == QLatin1Char('[')) {
       const qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
-      QString path = close > 0 ? trimmed.mid(1, close - 1) : QString();
+      QString path = close > 0 ? trimmed.mid(1, close - 1).toString() : QString();
       const bool remove = path.startsWith(QLatin1Char('-'));
       if (remove) path.remove(0, 1);
       if (close != trimmed.size() - 1 || NormalizedPath(path).isEmpty()) {
@@ -198,6 +218,7 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
       } else {
         current = &out.KeyBlockFor(path);
       }
+      reindex();
       continue;
     }
 
@@ -224,8 +245,8 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
     SkipSpaces(line, pos);
     const QString rest = line.mid(pos);
 
-    if (rest.trimmed() == QLatin1String("-")) {
-      out.DeleteValue(current->path, name);
+    if (QStringView(rest).trimmed() == QLatin1String("-")) {
+      if (out.DeleteValue(current->path, name)) reindex();
       continue;
     }
 
@@ -234,7 +255,7 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
     if (rest.startsWith(QLatin1Char('"'))) {
       qsizetype p = 0;
       QString data;
-      if (!ReadQuoted(rest, p, data) || !rest.mid(p).trimmed().isEmpty()) {
+      if (!ReadQuoted(rest, p, data) || !QStringView(rest).mid(p).trimmed().isEmpty()) {
         keepVerbatim(line);
         continue;
       }
@@ -254,12 +275,11 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
     }
 
     // Given twice: the last data at the first place.
-    auto existing = std::find_if(current->entries.begin(), current->entries.end(), [&](const RegFileEntry& e) {
-      return e.IsValue() && EqualNames(e.name, name);
-    });
-    if (existing != current->entries.end()) {
-      *existing = std::move(entry);
+    const QString folded = name.toCaseFolded();
+    if (const auto at = index.constFind(folded); at != index.constEnd()) {
+      current->entries[*at] = std::move(entry);
     } else {
+      index.insert(folded, current->entries.size());
       current->entries.push_back(std::move(entry));
     }
   }
@@ -268,6 +288,7 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
 
 QByteArray RegFile::Serialize() const {
   QString text;
+  text.reserve(4096);
   const QString eol = QStringLiteral("\r\n");
   text += header_ + eol + eol;
   for (const QString& line : preamble_) text += line + eol;
@@ -361,16 +382,17 @@ bool RegFile::SetString(const QString& keyPath, const QString& name, const QStri
   entry.kind = RegFileEntry::Kind::String;
   entry.name = name;
   entry.text = data;
-  auto existing = std::find_if(key.entries.begin(), key.entries.end(),
-                               [&](const RegFileEntry& e) { return e.IsValue() && EqualNames(e.name, name); });
+  auto existing = std::find_if(key.entries.begin(), key.entries.end(), [&](const RegFileEntry& e) {
+    return e.IsValue() && EqualNames(e.name, name);
+  });
   if (existing != key.entries.end()) entry.name = existing->name;
 
   if (HasLineBreakOrNul(data)) {
     // A line break cannot stand inside "...": keep the text exactly as
     // hex(1) bytes, UTF-16 in a version 5 file.
-    const QByteArray bytes =
-        IsRegedit4() ? data.toUtf8()
-                     : QByteArray(reinterpret_cast<const char*>(data.utf16()), data.size() * 2);
+    const QByteArray bytes = IsRegedit4()
+                                 ? data.toUtf8()
+                                 : QByteArray(reinterpret_cast<const char*>(data.utf16()), data.size() * 2);
     entry.kind = RegFileEntry::Kind::Other;
     entry.lines = HexLines(NameText(entry.name), QStringLiteral("hex(1):"), bytes);
     const QString first = entry.lines.first();

@@ -1,12 +1,11 @@
 #include "sys/registry.h"
 
-#include "sys/locked_file.h"
-#include "sys/reg_file.h"
-
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdlib>
+
+#include "sys/locked_file.h"
+#include "sys/reg_file.h"
 
 namespace corvimo::sys::registry {
 namespace {
@@ -46,17 +45,18 @@ Status Modify(Change change) {
   const QString folder = QFileInfo(path).absolutePath();
   if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) return Status::WriteFailed;
   Status status = Status::Ok;
-  const RewriteStatus rewrite = RewriteFileLocked(path, [&](const std::optional<QByteArray>& current) -> std::optional<QByteArray> {
-    RegFile hive;
-    if (current && !RegFile::Parse(*current, hive)) {
-      status = Status::BadHive;  // never overwrite a file we cannot read
-      return std::nullopt;
-    }
-    bool write = false;
-    status = change(hive, write);
-    if (status != Status::Ok || !write) return std::nullopt;
-    return hive.Serialize();
-  });
+  const RewriteStatus rewrite =
+      RewriteFileLocked(path, [&](const std::optional<QByteArray>& current) -> std::optional<QByteArray> {
+        RegFile hive;
+        if (current && !RegFile::Parse(*current, hive)) {
+          status = Status::BadHive;  // never overwrite a file we cannot read
+          return std::nullopt;
+        }
+        bool write = false;
+        status = change(hive, write);
+        if (status != Status::Ok || !write) return std::nullopt;
+        return hive.Serialize();
+      });
   if (rewrite == RewriteStatus::Failed && status == Status::Ok) return Status::WriteFailed;
   return status;
 }

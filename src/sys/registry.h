@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <vector>
 
 // The registry: one hive file in the .reg text format (sys/reg_file.h) that
