@@ -21,8 +21,9 @@ constexpr int kHoles = 24;
 constexpr int kTouches = 8;
 
 Part TwentyFourHoles() {
-  PartReadResult r = ParsePart(QStringLiteral("corvimo-part 1\nthickness 20\nnoise 0.0005\n"
-                                              "boltcircle 0 0 200 24 10\ndeviate 5 0.02 -0.01 0.01\n"));
+  PartReadResult r =
+      ParsePart(QStringLiteral("corvimo-part 1\nthickness 20\nnoise 0.0005\n"
+                               "boltcircle 0 0 200 24 10\ndeviate 5 0.02 -0.01 0.01\n"));
   return *r.part;
 }
 

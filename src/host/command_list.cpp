@@ -11,18 +11,24 @@ const char* const kToleranceOrder[] = {"D", "X", "Y", "Z", "R", "A", "P", "F"};
 
 QString PlaneName(Plane plane) {
   switch (plane) {
-    case Plane::YZ: return QStringLiteral("YZ");
-    case Plane::ZX: return QStringLiteral("ZX");
-    case Plane::XY: break;
+    case Plane::YZ:
+      return QStringLiteral("YZ");
+    case Plane::ZX:
+      return QStringLiteral("ZX");
+    case Plane::XY:
+      break;
   }
   return QStringLiteral("XY");
 }
 
 QString CompName(ProbeComp comp) {
   switch (comp) {
-    case ProbeComp::Internal: return QStringLiteral("INT");
-    case ProbeComp::External: return QStringLiteral("EXT");
-    case ProbeComp::Off: break;
+    case ProbeComp::Internal:
+      return QStringLiteral("INT");
+    case ProbeComp::External:
+      return QStringLiteral("EXT");
+    case ProbeComp::Off:
+      break;
   }
   return QStringLiteral("OFF");
 }
@@ -123,8 +129,12 @@ void ListWriter::Header() {
   for (const char* key : kToleranceOrder) {
     const auto it = spec_.tolerances.find(QString::fromLatin1(key));
     const Tolerance t = it == spec_.tolerances.end() ? Tolerance{} : it->second;
-    Command(QStringLiteral("TL %1,%2,%3").arg(QLatin1String(key), FormatNumber(t.plus), FormatNumber(t.minus)));
+    Command(
+        QStringLiteral("TL %1,%2,%3").arg(QLatin1String(key), FormatNumber(t.plus), FormatNumber(t.minus)));
   }
+  // Wherever the probe stands (a job stopped inside a hole, say), straight
+  // up to the travel height is the safe way out.
+  if (spec_.automatic) Command(QStringLiteral("RT ") + FormatNumber(travel_));
 }
 
 void ListWriter::Circle(int index, Vec3 centre) {

@@ -37,7 +37,12 @@ enum class ProbeComp { Off, Internal, External };
 // along the plane's first axis, columns along its second. "Diagonal" starts
 // every row (column) at the same end, so the probe returns diagonally;
 // "square" turns at the end of a row and comes back along the next.
-enum RectangleOrder : int { kDiagonalByRow = 1, kDiagonalByColumn = 2, kSquareByRow = -1, kSquareByColumn = -2 };
+enum RectangleOrder : int {
+  kDiagonalByRow = 1,
+  kDiagonalByColumn = 2,
+  kSquareByRow = -1,
+  kSquareByColumn = -2
+};
 
 // Everything the list depends on. Lengths in the host's units (inches when
 // `inches`), except altitude and clearance, which are millimetres.
@@ -48,14 +53,14 @@ struct PatternSpec {
   bool inches = false;
   bool automatic = false;  // the machine moves itself (DCC); else the operator probes
   ProbeComp compensation = ProbeComp::Off;
-  Vec3 firstPosition;   // bolt circle: centre; rectangular pattern: first hole
-  double diameter = 0;  // of each circle
+  Vec3 firstPosition;    // bolt circle: centre; rectangular pattern: first hole
+  double diameter = 0;   // of each circle
   double diameter2 = 0;  // of the bolt circle
-  double offset = 0;    // bolt circle: polar angle of the first circle; grid: spacing along the first axis
-  double offset2 = 0;   // bolt circle: angle between circles, 0 evenly; grid: spacing along the second axis
-  int circleCount = 0;  // bolt circle
-  int count1 = 0;       // grid, along the first axis
-  int count2 = 0;       // grid, along the second axis
+  double offset = 0;     // bolt circle: polar angle of the first circle; grid: spacing along the first axis
+  double offset2 = 0;    // bolt circle: angle between circles, 0 evenly; grid: spacing along the second axis
+  int circleCount = 0;   // bolt circle
+  int count1 = 0;        // grid, along the first axis
+  int count2 = 0;        // grid, along the second axis
   int order = kDiagonalByRow;
   int clearDirection = 1;  // the probe clears towards +normal (1) or -normal (-1)
   double altitudeMm = 0;   // travel height above the measuring height, along the clear direction

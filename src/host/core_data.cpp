@@ -7,8 +7,8 @@
 namespace corvimo::host {
 namespace {
 
-using automation::Args;
 using automation::ArgAt;
+using automation::Args;
 using automation::Variant;
 
 const QString kSource = QStringLiteral("DravelCoreData");
@@ -47,7 +47,8 @@ const automation::MemberTable<DravelCoreData>& DravelCoreData::Members() {
   using Self = DravelCoreData;
   static const automation::MemberTable<Self> table = [] {
     automation::MemberTable<Self> t;
-    t.Method("Initialize", [](Self& self, Args& a) { return Variant(self.Initialize(ArgAt(a, 0), ArgAt(a, 1))); });
+    t.Method("Initialize",
+             [](Self& self, Args& a) { return Variant(self.Initialize(ArgAt(a, 0), ArgAt(a, 1))); });
     t.Get("Inches", [](Self& self, Args&) { return Variant(self.Data().Inches()); });
     t.Get("Altitude", [](Self& self, Args&) {
       return Variant(self.Data().With([](const CoreDataBlock& b) { return b.altitudeMm; }));
@@ -69,7 +70,8 @@ const automation::MemberTable<DravelCoreData>& DravelCoreData::Members() {
     });
     t.Get("S6A", [](Self& self, Args& a) {
       const int i = Index(a, 0);
-      if (i < 0 || i > 2) automation::Raise(automation::errc::SubscriptOutOfRange, kSource + QStringLiteral(".S6A"));
+      if (i < 0 || i > 2)
+        automation::Raise(automation::errc::SubscriptOutOfRange, kSource + QStringLiteral(".S6A"));
       return Variant(self.Data().With([i](const CoreDataBlock& b) { return b.s6a[i]; }));
     });
     t.Get("S4", [](Self& self, Args&) {

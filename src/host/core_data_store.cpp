@@ -71,7 +71,9 @@ CoreDataStore::~CoreDataStore() {
   if (segment_) segment_->detach();
 }
 
-QString CoreDataStore::KeyFor(std::int32_t handle) { return QStringLiteral("corvimo.coredata.%1").arg(handle); }
+QString CoreDataStore::KeyFor(std::int32_t handle) {
+  return QStringLiteral("corvimo.coredata.%1").arg(handle);
+}
 
 std::shared_ptr<CoreDataStore> CoreDataStore::Create(Sharing sharing) {
   std::shared_ptr<CoreDataStore> store(new CoreDataStore);
@@ -131,6 +133,12 @@ std::shared_ptr<CoreDataStore> CoreDataStore::Attach(std::int64_t process, std::
     return table.stores.value(handle).lock();
   }
   return AttachSegment(handle);
+}
+
+std::shared_ptr<CoreDataStore> CoreDataStore::FromAddress(std::int32_t address) {
+  const std::int64_t own = CurrentProcess() & kPidMask;
+  if ((address >> kCounterBits) == own) return Attach(CurrentProcess(), address);
+  return AttachSegment(address);
 }
 
 std::shared_ptr<CoreDataStore> CoreDataStore::AttachSegment(std::int32_t handle) {

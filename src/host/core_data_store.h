@@ -68,10 +68,10 @@ struct CoreDataBlock {
   std::uint32_t magic;
   std::uint32_t version;
   ValueTable table;
-  std::int16_t plane;                    // s1: 2 XY, 3 YZ, 4 ZX
-  std::int16_t status;                   // S0
-  std::int16_t featureType;              // S4
-  std::int16_t s6a[3];                   // last feature number, linear and angular decimals
+  std::int16_t plane;        // s1: 2 XY, 3 YZ, 4 ZX
+  std::int16_t status;       // S0
+  std::int16_t featureType;  // S4
+  std::int16_t s6a[3];       // last feature number, linear and angular decimals
   std::uint8_t inches;
   std::uint8_t limitTolerancing;
   std::uint8_t mmcTolerancing;
@@ -102,6 +102,9 @@ class CoreDataStore {
   // A mapping of the published segment of `handle`, whichever process owns
   // it; empty when there is none.
   static std::shared_ptr<CoreDataStore> AttachSegment(std::int32_t handle);
+  // The store a core data's DataAddress names (the report graphics library
+  // gets only that number): this process's store, or a published segment.
+  static std::shared_ptr<CoreDataStore> FromAddress(std::int32_t address);
 
   ~CoreDataStore();
   CoreDataStore(const CoreDataStore&) = delete;

@@ -10,9 +10,15 @@ namespace {
 // 3, Z row 4).
 void PlaneRows(int plane, int& first, int& second) {
   switch (plane) {
-    case 3: first = kRowY, second = kRowZ; return;
-    case 4: first = kRowZ, second = kRowX; return;
-    default: first = kRowX, second = kRowY; return;
+    case 3:
+      first = kRowY, second = kRowZ;
+      return;
+    case 4:
+      first = kRowZ, second = kRowX;
+      return;
+    default:
+      first = kRowX, second = kRowY;
+      return;
   }
 }
 
@@ -83,7 +89,8 @@ void EvaluateRow(ValueTable& table, const EvaluationRules& rules, int row) {
     // A zone from 0 to the tolerance (the upper limit under limit tolerancing).
     r[kOutOfTol] = std::max(0.0, r[kActual] - r[kPlusTol]);
   } else if (rules.limitTolerancing) {
-    r[kOutOfTol] = Outside(IsAngularRow(row) ? r[kNominal] + deviation : r[kActual], r[kMinusTol], r[kPlusTol]);
+    r[kOutOfTol] =
+        Outside(IsAngularRow(row) ? r[kNominal] + deviation : r[kActual], r[kMinusTol], r[kPlusTol]);
   } else {
     r[kOutOfTol] = Outside(deviation, -r[kMinusTol], r[kPlusTol]);
   }

@@ -5,9 +5,9 @@
 namespace corvimo::host {
 namespace {
 
-using automation::Args;
 using automation::ArgAt;
 using automation::ArgRef;
+using automation::Args;
 using automation::Variant;
 
 const QString kSource = QStringLiteral("KestorLibrary");
@@ -38,7 +38,8 @@ bool SingleLine(const QString& text) {
 KestorLibrary::KestorLibrary() { spec_.kind = 0; }
 
 void KestorLibrary::NewFeature(int kind) {
-  if (kind != 14 && kind != 15) Invalid(QStringLiteral("NewFeature"), QStringLiteral("kind must be 14 or 15"));
+  if (kind != 14 && kind != 15)
+    Invalid(QStringLiteral("NewFeature"), QStringLiteral("kind must be 14 or 15"));
   // The machine's settings stay; the pattern starts afresh.
   PatternSpec fresh;
   fresh.kind = kind;
@@ -157,7 +158,8 @@ const automation::MemberTable<KestorLibrary>& KestorLibrary::Members() {
     t.Get("RPOrder", [](Self& s, Args&) { return Variant::FromInteger(s.spec_.order); });
     t.Let("RPOrder", [](Self& s, Args& a) {
       const int order = ArgAt(a, 0).ToInteger();
-      if (order != kDiagonalByRow && order != kDiagonalByColumn && order != kSquareByRow && order != kSquareByColumn)
+      if (order != kDiagonalByRow && order != kDiagonalByColumn && order != kSquareByRow &&
+          order != kSquareByColumn)
         Invalid(QStringLiteral("RPOrder"), QStringLiteral("the measuring order must be 1, 2, -1 or -2"));
       s.spec_.order = order;
       return Variant();
@@ -186,9 +188,12 @@ const automation::MemberTable<KestorLibrary>& KestorLibrary::Members() {
     t.Let("ActivePlane", [](Self& s, Args& a) {
       const QString text = ArgAt(a, 0).ToString();
       const QString plane = text.trimmed().toUpper();
-      if (plane == QLatin1String("XY")) s.spec_.plane = Plane::XY;
-      else if (plane == QLatin1String("YZ")) s.spec_.plane = Plane::YZ;
-      else if (plane == QLatin1String("ZX")) s.spec_.plane = Plane::ZX;
+      if (plane == QLatin1String("XY"))
+        s.spec_.plane = Plane::XY;
+      else if (plane == QLatin1String("YZ"))
+        s.spec_.plane = Plane::YZ;
+      else if (plane == QLatin1String("ZX"))
+        s.spec_.plane = Plane::ZX;
       else if (!plane.isEmpty())
         Invalid(QStringLiteral("ActivePlane"), QStringLiteral("plane \"%1\" is not XY, YZ or ZX").arg(text));
       s.spec_.planeSet = !plane.isEmpty();
@@ -199,10 +204,14 @@ const automation::MemberTable<KestorLibrary>& KestorLibrary::Members() {
     t.Let("ProbeCompType", [](Self& s, Args& a) {
       const QString text = ArgAt(a, 0).ToString();
       const QString comp = text.trimmed().toUpper();
-      if (comp == QLatin1String("INT")) s.spec_.compensation = ProbeComp::Internal;
-      else if (comp == QLatin1String("EXT")) s.spec_.compensation = ProbeComp::External;
-      else if (comp == QLatin1String("OFF")) s.spec_.compensation = ProbeComp::Off;
-      else Invalid(QStringLiteral("ProbeCompType"), QStringLiteral("\"%1\" is not int, ext or off").arg(text));
+      if (comp == QLatin1String("INT"))
+        s.spec_.compensation = ProbeComp::Internal;
+      else if (comp == QLatin1String("EXT"))
+        s.spec_.compensation = ProbeComp::External;
+      else if (comp == QLatin1String("OFF"))
+        s.spec_.compensation = ProbeComp::Off;
+      else
+        Invalid(QStringLiteral("ProbeCompType"), QStringLiteral("\"%1\" is not int, ext or off").arg(text));
       s.compText_ = text;
       return Variant();
     });
@@ -227,14 +236,16 @@ const automation::MemberTable<KestorLibrary>& KestorLibrary::Members() {
     t.Get("BPFormat", [](Self& s, Args&) { return Variant(s.spec_.circleFormat); });
     t.Let("BPFormat", [](Self& s, Args& a) {
       const QString text = ArgAt(a, 0).ToString();
-      if (!SingleLine(text)) Invalid(QStringLiteral("BPFormat"), QStringLiteral("the format must be one line"));
+      if (!SingleLine(text))
+        Invalid(QStringLiteral("BPFormat"), QStringLiteral("the format must be one line"));
       s.spec_.circleFormat = text;
       return Variant();
     });
     t.Get("FeatureNamePrefix", [](Self& s, Args&) { return Variant(s.spec_.name); });
     t.Let("FeatureNamePrefix", [](Self& s, Args& a) {
       const QString text = ArgAt(a, 0).ToString();
-      if (!SingleLine(text)) Invalid(QStringLiteral("FeatureNamePrefix"), QStringLiteral("the name must be one line"));
+      if (!SingleLine(text))
+        Invalid(QStringLiteral("FeatureNamePrefix"), QStringLiteral("the name must be one line"));
       s.spec_.name = text;
       return Variant();
     });

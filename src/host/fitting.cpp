@@ -56,7 +56,8 @@ CircleFit FitCircle(const std::vector<Vec2>& points) {
   if (spread == 0) return fit;
 
   std::vector<Vec2> q(n);
-  for (std::size_t i = 0; i < n; ++i) q[i] = {(points[i].u - mean.u) / spread, (points[i].v - mean.v) / spread};
+  for (std::size_t i = 0; i < n; ++i)
+    q[i] = {(points[i].u - mean.u) / spread, (points[i].v - mean.v) / spread};
 
   // Kasa: minimise the sum of (x^2 + y^2 + D x + E y + F)^2.
   Matrix3 m{};

@@ -39,9 +39,12 @@ struct PlaneAxes {
 
 inline PlaneAxes AxesOf(Plane plane) {
   switch (plane) {
-    case Plane::YZ: return {1, 2, 0};
-    case Plane::ZX: return {2, 0, 1};
-    case Plane::XY: break;
+    case Plane::YZ:
+      return {1, 2, 0};
+    case Plane::ZX:
+      return {2, 0, 1};
+    case Plane::XY:
+      break;
   }
   return {0, 1, 2};
 }

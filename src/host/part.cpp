@@ -10,6 +10,9 @@
 namespace corvimo::host {
 namespace {
 
+constexpr double kLargestLength = 10000;  // millimetres
+constexpr int kMaxFeatures = 2048;
+
 const QStringList kToleranceKeys = {QStringLiteral("D"), QStringLiteral("X"), QStringLiteral("Y"),
                                     QStringLiteral("Z"), QStringLiteral("R"), QStringLiteral("A"),
                                     QStringLiteral("P"), QStringLiteral("F")};
@@ -26,7 +29,8 @@ void AddBoltCircle(Part& part, Vec2 centre, double patternDiameter, int count, d
   for (int k = 0; k < count; ++k) {
     const double a = (startAngle + k * step) * kPi / 180.0;
     PartFeature hole;
-    hole.nominal = {centre.u + patternDiameter / 2 * std::cos(a), centre.v + patternDiameter / 2 * std::sin(a)};
+    hole.nominal = {centre.u + patternDiameter / 2 * std::cos(a),
+                    centre.v + patternDiameter / 2 * std::sin(a)};
     hole.diameter = holeDiameter;
     hole.form = layout.form;
     hole.height = layout.height;
@@ -80,19 +84,30 @@ class Reader {
   bool Number(const QString& token, const QString& what, double& value) {
     bool ok = false;
     value = QLocale::c().toDouble(token, &ok);
-    if (!ok || !std::isfinite(value)) return Fail(QStringLiteral("%1 \"%2\" is not a number").arg(what, token));
+    if (!ok || !std::isfinite(value))
+      return Fail(QStringLiteral("%1 \"%2\" is not a number").arg(what, token));
     return true;
   }
   bool Count(const QString& token, const QString& what, int& value) {
     bool ok = false;
     value = token.toInt(&ok);
-    if (!ok || value < 1) return Fail(QStringLiteral("%1 \"%2\" is not a whole number above 0").arg(what, token));
+    if (!ok || value < 1)
+      return Fail(QStringLiteral("%1 \"%2\" is not a whole number above 0").arg(what, token));
     return true;
   }
-  // Reads lengths in the file's unit into millimetres.
+  // Reads lengths in the file's unit into millimetres; a metre is more than
+  // any part on this machine.
   bool Length(const QString& token, const QString& what, double& value) {
     if (!Number(token, what, value)) return false;
     value *= scale_;
+    if (std::abs(value) > kLargestLength)
+      return Fail(QStringLiteral("%1 is larger than the machine").arg(what));
+    return true;
+  }
+  // Room for `more` features.
+  bool Room(long long more) {
+    if (static_cast<long long>(part_.features.size()) + more > kMaxFeatures)
+      return Fail(QStringLiteral("a part holds at most %1 holes and bosses").arg(kMaxFeatures));
     return true;
   }
   bool Positive(const QString& token, const QString& what, double& value) {
@@ -118,9 +133,11 @@ class Reader {
 };
 
 bool Reader::Deviations(const QStringList& t, int first, PartFeature& feature) {
-  if (t.size() > first && !Length(t[first], QStringLiteral("deviation along the first axis"), feature.offset.u))
+  if (t.size() > first &&
+      !Length(t[first], QStringLiteral("deviation along the first axis"), feature.offset.u))
     return false;
-  if (t.size() > first + 1 && !Length(t[first + 1], QStringLiteral("deviation along the second axis"), feature.offset.v))
+  if (t.size() > first + 1 &&
+      !Length(t[first + 1], QStringLiteral("deviation along the second axis"), feature.offset.v))
     return false;
   if (t.size() > first + 2 && !Length(t[first + 2], QStringLiteral("size deviation"), feature.sizeDeviation))
     return false;
@@ -137,18 +154,25 @@ bool Reader::Line(const QStringList& t) {
   if (key == QLatin1String("unit")) {
     if (!Arity(t, 1, 1, QStringLiteral("unit mm|in"))) return false;
     const QString u = t[1].toLower();
-    if (u == QLatin1String("mm")) scale_ = 1.0;
-    else if (u == QLatin1String("in")) scale_ = kMmPerInch;
-    else return Fail(QStringLiteral("unit \"%1\" is neither mm nor in").arg(t[1]));
+    if (u == QLatin1String("mm"))
+      scale_ = 1.0;
+    else if (u == QLatin1String("in"))
+      scale_ = kMmPerInch;
+    else
+      return Fail(QStringLiteral("unit \"%1\" is neither mm nor in").arg(t[1]));
     return true;
   }
   if (key == QLatin1String("plane")) {
     if (!Arity(t, 1, 1, QStringLiteral("plane XY|YZ|ZX"))) return false;
     const QString p = t[1].toUpper();
-    if (p == QLatin1String("XY")) part_.plane = Plane::XY;
-    else if (p == QLatin1String("YZ")) part_.plane = Plane::YZ;
-    else if (p == QLatin1String("ZX")) part_.plane = Plane::ZX;
-    else return Fail(QStringLiteral("plane \"%1\" is not XY, YZ or ZX").arg(t[1]));
+    if (p == QLatin1String("XY"))
+      part_.plane = Plane::XY;
+    else if (p == QLatin1String("YZ"))
+      part_.plane = Plane::YZ;
+    else if (p == QLatin1String("ZX"))
+      part_.plane = Plane::ZX;
+    else
+      return Fail(QStringLiteral("plane \"%1\" is not XY, YZ or ZX").arg(t[1]));
     return true;
   }
   if (key == QLatin1String("surface")) {
@@ -157,9 +181,12 @@ bool Reader::Line(const QStringList& t) {
   }
   if (key == QLatin1String("side")) {
     if (!Arity(t, 1, 1, QStringLiteral("side 1|-1"))) return false;
-    if (t[1] == QLatin1String("1") || t[1] == QLatin1String("+1")) part_.side = 1;
-    else if (t[1] == QLatin1String("-1")) part_.side = -1;
-    else return Fail(QStringLiteral("side must be 1 or -1"));
+    if (t[1] == QLatin1String("1") || t[1] == QLatin1String("+1"))
+      part_.side = 1;
+    else if (t[1] == QLatin1String("-1"))
+      part_.side = -1;
+    else
+      return Fail(QStringLiteral("side must be 1 or -1"));
     return true;
   }
   if (key == QLatin1String("thickness")) {
@@ -167,7 +194,8 @@ bool Reader::Line(const QStringList& t) {
            Positive(t[1], QStringLiteral("thickness"), part_.thickness);
   }
   if (key == QLatin1String("noise")) {
-    if (!Arity(t, 1, 1, QStringLiteral("noise <length>")) || !Length(t[1], QStringLiteral("noise"), part_.noise))
+    if (!Arity(t, 1, 1, QStringLiteral("noise <length>")) ||
+        !Length(t[1], QStringLiteral("noise"), part_.noise))
       return false;
     if (part_.noise < 0) return Fail(QStringLiteral("noise must not be negative"));
     return true;
@@ -192,7 +220,7 @@ bool Reader::Line(const QStringList& t) {
         !Positive(t[3], QStringLiteral("diameter"), f.diameter))
       return false;
     if (boss && !Positive(t[4], QStringLiteral("height"), f.height)) return false;
-    if (!Deviations(t, fixed + 1, f)) return false;
+    if (!Deviations(t, fixed + 1, f) || !Room(1)) return false;
     part_.features.push_back(f);
     return true;
   }
@@ -205,11 +233,12 @@ bool Reader::Line(const QStringList& t) {
     double d2 = 0, dh = 0, start = 0, step = 0;
     int count = 0;
     if (!Length(t[1], QStringLiteral("cu"), c.u) || !Length(t[2], QStringLiteral("cv"), c.v) ||
-        !Positive(t[3], QStringLiteral("pattern diameter"), d2) || !Count(t[4], QStringLiteral("count"), count) ||
-        !Positive(t[5], QStringLiteral("hole diameter"), dh))
+        !Positive(t[3], QStringLiteral("pattern diameter"), d2) ||
+        !Count(t[4], QStringLiteral("count"), count) || !Positive(t[5], QStringLiteral("hole diameter"), dh))
       return false;
     if (t.size() > 6 && !Number(t[6], QStringLiteral("start angle"), start)) return false;
     if (t.size() > 7 && !Number(t[7], QStringLiteral("step angle"), step)) return false;
+    if (!Room(count)) return false;
     AddBoltCircle(part_, c, d2, count, dh, start, step, layout_);
     return true;
   }
@@ -223,7 +252,7 @@ bool Reader::Line(const QStringList& t) {
     if (!Length(t[1], QStringLiteral("u0"), o.u) || !Length(t[2], QStringLiteral("v0"), o.v) ||
         !Count(t[3], QStringLiteral("count1"), n1) || !Count(t[4], QStringLiteral("count2"), n2) ||
         !Length(t[5], QStringLiteral("spacing1"), s1) || !Length(t[6], QStringLiteral("spacing2"), s2) ||
-        !Positive(t[7], QStringLiteral("hole diameter"), dh))
+        !Positive(t[7], QStringLiteral("hole diameter"), dh) || !Room(static_cast<long long>(n1) * n2))
       return false;
     AddGrid(part_, o, n1, n2, s1, s2, dh, layout_);
     return true;
@@ -259,11 +288,12 @@ bool Reader::Line(const QStringList& t) {
     Tolerance tol;
     // Angles are degrees whatever the unit of lengths.
     const bool angle = k == QLatin1String("A");
-    if (!(angle ? Number(t[2], QStringLiteral("plus"), tol.plus) : Length(t[2], QStringLiteral("plus"), tol.plus)))
+    if (!(angle ? Number(t[2], QStringLiteral("plus"), tol.plus)
+                : Length(t[2], QStringLiteral("plus"), tol.plus)))
       return false;
     tol.minus = tol.plus;
-    if (t.size() > 3 &&
-        !(angle ? Number(t[3], QStringLiteral("minus"), tol.minus) : Length(t[3], QStringLiteral("minus"), tol.minus)))
+    if (t.size() > 3 && !(angle ? Number(t[3], QStringLiteral("minus"), tol.minus)
+                                : Length(t[3], QStringLiteral("minus"), tol.minus)))
       return false;
     part_.tolerances[k] = tol;
     return true;
@@ -305,7 +335,8 @@ PartReadResult Reader::Parse(const QString& text) {
         return result;
       }
       if (tokens[1] != QLatin1String("1")) {
-        Fail(QStringLiteral("part file version %1 is not supported (this host reads version 1)").arg(tokens[1]));
+        Fail(QStringLiteral("part file version %1 is not supported (this host reads version 1)")
+                 .arg(tokens[1]));
         result.error = error_;
         return result;
       }

@@ -19,10 +19,10 @@ enum class FeatureForm { Hole, Boss };
 
 struct PartFeature {
   FeatureForm form = FeatureForm::Hole;
-  Vec2 nominal;             // centre in plane coordinates
-  double diameter = 0;      // nominal diameter
-  double height = 0;        // bosses: height above the top face
-  Vec2 offset;              // deviation of the real centre from the nominal
+  Vec2 nominal;              // centre in plane coordinates
+  double diameter = 0;       // nominal diameter
+  double height = 0;         // bosses: height above the top face
+  Vec2 offset;               // deviation of the real centre from the nominal
   double sizeDeviation = 0;  // real diameter minus nominal diameter
 
   Vec2 Actual() const { return {nominal.u + offset.u, nominal.v + offset.v}; }
@@ -32,8 +32,8 @@ struct PartFeature {
 // The pattern a part was laid out with, which the host offers as its current
 // feature before a job (the nominal that the operator starts from).
 struct PartPattern {
-  int kind = 0;  // 14 bolt circle, 15 rectangular pattern, 0 none
-  Vec2 origin;   // bolt circle: centre; rectangular pattern: first hole
+  int kind = 0;                // 14 bolt circle, 15 rectangular pattern, 0 none
+  Vec2 origin;                 // bolt circle: centre; rectangular pattern: first hole
   double patternDiameter = 0;  // bolt circle
   double startAngle = 0;       // bolt circle, degrees
   double angleStep = 0;        // bolt circle, degrees; 0 evenly through 360
@@ -58,7 +58,7 @@ struct Part {
   double noise = 0.0005;  // probing noise, one standard deviation
   std::uint64_t seed = 1;
   std::vector<PartFeature> features;
-  PartPattern pattern;                   // the first pattern the file laid out
+  PartPattern pattern;                      // the first pattern the file laid out
   std::map<QString, Tolerance> tolerances;  // by key "D", "X", "Y", "Z", "R", "A", "P", "F"
 
   // Height of a machine point above the top face, along the free side.

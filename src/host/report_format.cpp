@@ -7,9 +7,10 @@ int DataRowOfMnemonic(const QString& mnemonic) {
     const char* mnemonic;
     int row;
   };
-  static const Entry kRows[] = {{"R", 0},  {"A", 1},   {"A'", 1}, {"X", 2},   {"Y", 3},  {"Z", 4},  {"DI", 5},
-                                {"RD", 6}, {"AN", 7},  {"AN'", 7}, {"DS", 8}, {"PS", 9}, {"TP", 9}, {"PE", 10},
-                                {"PA", 11}, {"RO", 12}, {"FM", 13}, {"I", 14}, {"J", 15}, {"K", 16}, {"MR", 17}};
+  static const Entry kRows[] = {{"R", 0},  {"A", 1},   {"A'", 1},  {"X", 2},   {"Y", 3},   {"Z", 4},
+                                {"DI", 5}, {"RD", 6},  {"AN", 7},  {"AN'", 7}, {"DS", 8},  {"PS", 9},
+                                {"TP", 9}, {"PE", 10}, {"PA", 11}, {"RO", 12}, {"FM", 13}, {"I", 14},
+                                {"J", 15}, {"K", 16},  {"MR", 17}};
   for (const Entry& e : kRows) {
     if (mnemonic == QLatin1String(e.mnemonic)) return e.row;
   }
@@ -29,13 +30,20 @@ std::optional<ReportFormat> ParseReportFormat(const QString& text, QString* erro
   qsizetype i = 0;
   for (; i < colon; ++i) {
     const QChar c = text[i];
-    if (c == QLatin1Char('%')) format.featureName = true;
-    else if (c == QLatin1Char('?')) format.featureType = true;
-    else if (c == QLatin1Char('#')) format.sequenceNumber = true;
-    else if (c == QLatin1Char('&')) format.columnTitles = false;
-    else if (c == QLatin1Char('!')) format.graph = true;
-    else if (c == QLatin1Char('^')) format.charClass = true;
-    else break;
+    if (c == QLatin1Char('%'))
+      format.featureName = true;
+    else if (c == QLatin1Char('?'))
+      format.featureType = true;
+    else if (c == QLatin1Char('#'))
+      format.sequenceNumber = true;
+    else if (c == QLatin1Char('&'))
+      format.columnTitles = false;
+    else if (c == QLatin1Char('!'))
+      format.graph = true;
+    else if (c == QLatin1Char('^'))
+      format.charClass = true;
+    else
+      break;
   }
   static const QString kColumns = QStringLiteral("ANPMDOB");
   for (; i < colon; ++i) {

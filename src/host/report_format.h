@@ -12,16 +12,16 @@
 namespace corvimo::host {
 
 struct ReportFormat {
-  bool featureName = false;    // "%"
-  bool featureType = false;    // "?"
+  bool featureName = false;     // "%"
+  bool featureType = false;     // "?"
   bool sequenceNumber = false;  // "#"
-  bool columnTitles = true;    // "&" turns them off
-  bool graph = false;          // "!"
-  bool charClass = false;      // "^"
-  QStringList columns;         // "A", "N", "P", "M", "D", "O", "B" in report order
-  QStringList rows;            // row mnemonics as written ("TP" for the position row)
-  std::vector<int> dataRows;   // the value-table row of each entry of rows
-  QString text;                // the text as received
+  bool columnTitles = true;     // "&" turns them off
+  bool graph = false;           // "!"
+  bool charClass = false;       // "^"
+  QStringList columns;          // "A", "N", "P", "M", "D", "O", "B" in report order
+  QStringList rows;             // row mnemonics as written ("TP" for the position row)
+  std::vector<int> dataRows;    // the value-table row of each entry of rows
+  QString text;                 // the text as received
 };
 
 // The value-table row of a report row mnemonic ("TP" and "PS" both give 9);

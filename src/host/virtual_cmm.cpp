@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <map>
 
@@ -37,10 +38,21 @@ QStringList Fields(const QString& rest, int most = -1) {
   }
 }
 
+// Numbers beyond any machine's reach are refused, so that no length or
+// angle the commands carry can overflow on its way through the arithmetic.
+constexpr double kLargestNumber = 1e6;
+
 bool ToNumber(const QString& text, double& value) {
   bool ok = false;
   value = QLocale::c().toDouble(text, &ok);
-  return ok && std::isfinite(value);
+  return ok && std::isfinite(value) && std::abs(value) <= kLargestNumber;
+}
+
+// Steps of at most `step` along a path of `length`, between 1 and a cap.
+int StepsAlong(double length, double step, int least) {
+  const double n = std::ceil(length / step);
+  if (!(n < 20000)) return 20000;
+  return std::max(least, static_cast<int>(n));
 }
 
 bool ToWhole(const QString& text, int& value) {
@@ -153,7 +165,12 @@ CmmStatus VirtualCmm::Execute(const QString& command) {
     // Drop the one blank after the mnemonic; free texts keep the rest.
     QString rest = text.mid(2);
     if (!rest.isEmpty()) rest.remove(0, 1);
-    status = Run(text.left(2).toUpper(), rest);
+    try {
+      status = Run(text.left(2).toUpper(), rest);
+    } catch (const std::exception& e) {
+      // The host's event loop runs this; nothing may escape into it.
+      status = Fail(CmmStatus::BadArgument, QString::fromUtf8(e.what()));
+    }
   }
   store_->SetStatus(static_cast<std::int16_t>(status));
   if (log_.size() >= kLogLimit) log_.erase(log_.begin(), log_.begin() + kLogLimit / 2);
@@ -170,6 +187,7 @@ CmmStatus VirtualCmm::Run(const QString& m, const QString& rest) {
   if (m == QLatin1String("CS")) return CircleStart(Fields(rest));
   if (m == QLatin1String("GO")) return Move(Fields(rest));
   if (m == QLatin1String("MA")) return ArcMove(Fields(rest));
+  if (m == QLatin1String("RT")) return Retract(Fields(rest));
   if (m == QLatin1String("PT")) return Touch(Fields(rest));
   if (m == QLatin1String("CE")) return CircleEnd(Fields(rest));
   if (m == QLatin1String("RC")) return CircleReportRecord(rest);
@@ -198,22 +216,27 @@ CmmStatus VirtualCmm::ProbeQuery() {
 CmmStatus VirtualCmm::Units(const QStringList& f) {
   if (f.size() != 1) return Fail(CmmStatus::BadArgument, QStringLiteral("UN takes MM or IN"));
   const QString u = f[0].toUpper();
-  if (u == QLatin1String("MM")) commandInches_ = false;
-  else if (u == QLatin1String("IN")) commandInches_ = true;
-  else return Fail(CmmStatus::BadArgument, QStringLiteral("unit \"%1\" is neither MM nor IN").arg(f[0]));
+  if (u == QLatin1String("MM"))
+    commandInches_ = false;
+  else if (u == QLatin1String("IN"))
+    commandInches_ = true;
+  else
+    return Fail(CmmStatus::BadArgument, QStringLiteral("unit \"%1\" is neither MM nor IN").arg(f[0]));
   return CmmStatus::Ok;
 }
 
 // --------------------------------------------------------------- patterns
 
 CmmStatus VirtualCmm::BeginPattern(const QStringList& f) {
-  if (f.size() != 5) return Fail(CmmStatus::BadArgument, QStringLiteral("BP takes kind,plane,count,mode,name"));
+  if (f.size() != 5)
+    return Fail(CmmStatus::BadArgument, QStringLiteral("BP takes kind,plane,count,mode,name"));
   auto p = std::make_unique<PatternInProgress>();
   const std::optional<Plane> plane = PlaneOf(f[1]);
   const QString mode = f[3].toUpper();
   if (!ToWhole(f[0], p->kind) || (p->kind != 14 && p->kind != 15))
     return Fail(CmmStatus::BadArgument, QStringLiteral("pattern kind \"%1\" is not 14 or 15").arg(f[0]));
-  if (!plane) return Fail(CmmStatus::BadArgument, QStringLiteral("plane \"%1\" is not XY, YZ or ZX").arg(f[1]));
+  if (!plane)
+    return Fail(CmmStatus::BadArgument, QStringLiteral("plane \"%1\" is not XY, YZ or ZX").arg(f[1]));
   if (!ToWhole(f[2], p->count) || p->count < 1 || p->count > kMaxGraphCircles)
     return Fail(CmmStatus::BadArgument, QStringLiteral("circle count \"%1\" is out of range").arg(f[2]));
   if (mode != QLatin1String("AUTO") && mode != QLatin1String("MAN"))
@@ -238,18 +261,21 @@ CmmStatus VirtualCmm::PatternNominal(const QStringList& f) {
     return Fail(CmmStatus::BadArgument, QStringLiteral("PN of this pattern takes %1 fields").arg(expected));
   double v[6] = {};
   for (int i = 0; i < (p.kind == 14 ? 6 : 3); ++i)
-    if (!ToNumber(f[i], v[i])) return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
+    if (!ToNumber(f[i], v[i]))
+      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
   p.origin = {ToMm(v[0]), ToMm(v[1]), ToMm(v[2])};
   if (p.kind == 14) {
     p.patternDiameter = ToMm(v[3]);
     p.startAngle = v[4];
     p.angleStep = v[5];
-    if (!(p.patternDiameter > 0)) return Fail(CmmStatus::BadArgument, QStringLiteral("pattern diameter not above 0"));
+    if (!(p.patternDiameter > 0))
+      return Fail(CmmStatus::BadArgument, QStringLiteral("pattern diameter not above 0"));
   } else {
     double s1 = 0, s2 = 0;
     if (!ToWhole(f[3], p.count1) || !ToWhole(f[4], p.count2) || !ToNumber(f[5], s1) || !ToNumber(f[6], s2) ||
         !ToWhole(f[7], p.order) || p.count1 < 1 || p.count2 < 1 || p.count1 * p.count2 != p.count)
-      return Fail(CmmStatus::BadArgument, QStringLiteral("PN fields do not describe a grid of %1 circles").arg(p.count));
+      return Fail(CmmStatus::BadArgument,
+                  QStringLiteral("PN fields do not describe a grid of %1 circles").arg(p.count));
     p.spacing1 = ToMm(s1);
     p.spacing2 = ToMm(s2);
   }
@@ -275,38 +301,51 @@ CmmStatus VirtualCmm::ToleranceRecord(const QStringList& f) {
 
 CmmStatus VirtualCmm::CircleStart(const QStringList& f) {
   if (!patternInProgress_) return Fail(CmmStatus::OutOfSequence, QStringLiteral("CS before BP"));
-  if (circle_) return Fail(CmmStatus::OutOfSequence, QStringLiteral("CS while circle %1 is open").arg(circle_->index));
-  if (f.size() != 7) return Fail(CmmStatus::BadArgument, QStringLiteral("CS takes index,x,y,z,diameter,touches,comp"));
+  if (circle_)
+    return Fail(CmmStatus::OutOfSequence, QStringLiteral("CS while circle %1 is open").arg(circle_->index));
+  if (f.size() != 7)
+    return Fail(CmmStatus::BadArgument, QStringLiteral("CS takes index,x,y,z,diameter,touches,comp"));
   auto c = std::make_unique<CircleInProgress>();
   double v[4] = {};
   for (int i = 0; i < 4; ++i)
-    if (!ToNumber(f[i + 1], v[i])) return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i + 1]));
+    if (!ToNumber(f[i + 1], v[i]))
+      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i + 1]));
   if (!ToWhole(f[0], c->index) || c->index < 1 || c->index > patternInProgress_->count)
-    return Fail(CmmStatus::BadArgument, QStringLiteral("circle index \"%1\" is not in the pattern").arg(f[0]));
+    return Fail(CmmStatus::BadArgument,
+                QStringLiteral("circle index \"%1\" is not in the pattern").arg(f[0]));
   if (!ToWhole(f[5], c->expected) || c->expected < 3)
     return Fail(CmmStatus::BadArgument, QStringLiteral("a circle needs at least 3 touches"));
   const QString comp = f[6].toUpper();
-  if (comp == QLatin1String("INT")) c->comp = ProbeComp::Internal;
-  else if (comp == QLatin1String("EXT")) c->comp = ProbeComp::External;
-  else if (comp == QLatin1String("OFF")) c->comp = ProbeComp::Off;
-  else return Fail(CmmStatus::BadArgument, QStringLiteral("compensation \"%1\" is not INT, EXT or OFF").arg(f[6]));
+  if (comp == QLatin1String("INT"))
+    c->comp = ProbeComp::Internal;
+  else if (comp == QLatin1String("EXT"))
+    c->comp = ProbeComp::External;
+  else if (comp == QLatin1String("OFF"))
+    c->comp = ProbeComp::Off;
+  else
+    return Fail(CmmStatus::BadArgument,
+                QStringLiteral("compensation \"%1\" is not INT, EXT or OFF").arg(f[6]));
   c->nominalCentre = {ToMm(v[0]), ToMm(v[1]), ToMm(v[2])};
   c->nominalDiameter = ToMm(v[3]);
-  if (!(c->nominalDiameter > 0)) return Fail(CmmStatus::BadArgument, QStringLiteral("circle diameter not above 0"));
+  if (!(c->nominalDiameter > 0))
+    return Fail(CmmStatus::BadArgument, QStringLiteral("circle diameter not above 0"));
   patternInProgress_->comp = c->comp;
   circle_ = std::move(c);
   return CmmStatus::Ok;
 }
 
 CmmStatus VirtualCmm::Move(const QStringList& f) {
-  if (f.size() != 3 && f.size() != 6) return Fail(CmmStatus::BadArgument, QStringLiteral("GO takes x,y,z[,i,j,k]"));
+  if (f.size() != 3 && f.size() != 6)
+    return Fail(CmmStatus::BadArgument, QStringLiteral("GO takes x,y,z[,i,j,k]"));
   double v[6] = {};
   for (int i = 0; i < f.size(); ++i)
-    if (!ToNumber(f[i], v[i])) return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
+    if (!ToNumber(f[i], v[i]))
+      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
   Vec3 target{ToMm(v[0]), ToMm(v[1]), ToMm(v[2])};
   if (f.size() == 6) {
     const Vec3 d{v[3], v[4], v[5]};
-    if (d.Length() < kEpsilon) return Fail(CmmStatus::BadArgument, QStringLiteral("GO offset direction is zero"));
+    if (d.Length() < kEpsilon)
+      return Fail(CmmStatus::BadArgument, QStringLiteral("GO offset direction is zero"));
     target = target + (probeDiameter_ / 2 / d.Length()) * d;
   }
   if (PathCollides(probe_, target))
@@ -320,7 +359,8 @@ CmmStatus VirtualCmm::ArcMove(const QStringList& f) {
   if (f.size() != 4) return Fail(CmmStatus::BadArgument, QStringLiteral("MA takes x,y,z,angle"));
   double v[4] = {};
   for (int i = 0; i < 4; ++i)
-    if (!ToNumber(f[i], v[i])) return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
+    if (!ToNumber(f[i], v[i]))
+      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
   const Plane plane = patternInProgress_->plane;
   const Vec2 centre = ToPlane(plane, {ToMm(v[0]), ToMm(v[1]), ToMm(v[2])});
   const Vec2 start = ToPlane(plane, probe_);
@@ -329,14 +369,28 @@ CmmStatus VirtualCmm::ArcMove(const QStringList& f) {
   const double a0 = std::atan2(start.v - centre.v, start.u - centre.u);
   const double sweep = v[3] * kPi / 180.0;
   const double r = probeDiameter_ / 2;
-  const int steps = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) * radius / (r / 4))), 8, 20000);
+  const int steps = StepsAlong(std::abs(sweep) * radius, r / 4, 8);
   Vec3 at = probe_;
   for (int i = 1; i <= steps; ++i) {
     const double a = a0 + sweep * i / steps;
     at = FromPlane(plane, centre.u + radius * std::cos(a), centre.v + radius * std::sin(a), w);
-    if (Collides(at)) return Fail(CmmStatus::Collision, QStringLiteral("the arc would run the probe into the part"));
+    if (Collides(at))
+      return Fail(CmmStatus::Collision, QStringLiteral("the arc would run the probe into the part"));
   }
   probe_ = at;
+  return CmmStatus::Ok;
+}
+
+CmmStatus VirtualCmm::Retract(const QStringList& f) {
+  if (!patternInProgress_) return Fail(CmmStatus::OutOfSequence, QStringLiteral("RT before BP"));
+  double w = 0;
+  if (f.size() != 1 || !ToNumber(f[0], w))
+    return Fail(CmmStatus::BadArgument, QStringLiteral("RT takes a height"));
+  Vec3 target = probe_;
+  target[AxesOf(patternInProgress_->plane).normal] = ToMm(w);
+  if (PathCollides(probe_, target))
+    return Fail(CmmStatus::Collision, QStringLiteral("the retract would run the probe into the part"));
+  probe_ = target;
   return CmmStatus::Ok;
 }
 
@@ -345,12 +399,14 @@ CmmStatus VirtualCmm::Touch(const QStringList& f) {
   if (f.size() != 7) return Fail(CmmStatus::BadArgument, QStringLiteral("PT takes x,y,z,i,j,k,approach"));
   double v[7] = {};
   for (int i = 0; i < 7; ++i)
-    if (!ToNumber(f[i], v[i])) return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
+    if (!ToNumber(f[i], v[i]))
+      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
   const Plane plane = patternInProgress_->plane;
   const Vec3 surface{ToMm(v[0]), ToMm(v[1]), ToMm(v[2])};
   Vec3 dir{v[3], v[4], v[5]};
   dir[AxesOf(plane).normal] = 0;  // touches run in the working plane
-  if (dir.Length() < 0.5) return Fail(CmmStatus::BadArgument, QStringLiteral("PT direction does not lie in the plane"));
+  if (dir.Length() < 0.5)
+    return Fail(CmmStatus::BadArgument, QStringLiteral("PT direction does not lie in the plane"));
   dir = (1.0 / dir.Length()) * dir;
   const double approach = ToMm(v[6]);
   if (approach < 0) return Fail(CmmStatus::BadArgument, QStringLiteral("PT approach distance is negative"));
@@ -361,7 +417,8 @@ CmmStatus VirtualCmm::Touch(const QStringList& f) {
   std::optional<double> contact;
   if (patternInProgress_->automatic) {
     if (PathCollides(probe_, pre))
-      return Fail(CmmStatus::Collision, QStringLiteral("the approach to the touch would run the probe into the part"));
+      return Fail(CmmStatus::Collision,
+                  QStringLiteral("the approach to the touch would run the probe into the part"));
     probe_ = pre;
     contact = ContactDistance(pre, dir, search);
   } else {
@@ -388,7 +445,7 @@ CmmStatus VirtualCmm::Touch(const QStringList& f) {
       for (const PartFeature& f : part_.features)
         if (nearest == nullptr || Distance(uv, f.Actual()) < Distance(uv, nearest->Actual())) nearest = &f;
       const double height = nearest != nullptr && nearest->form == FeatureForm::Boss ? nearest->height / 2
-                                                                                       : -part_.thickness / 2;
+                                                                                     : -part_.thickness / 2;
       pre = part_.At(ToPlane(plane, pre), height);
       contact = ContactDistance(pre, dir, reach);
     }
@@ -421,7 +478,8 @@ CmmStatus VirtualCmm::CircleEnd(const QStringList& f) {
   }
   const CircleFit fit = FitCircle(uv);
   if (!fit.ok)
-    return Fail(CmmStatus::FitFailed, QStringLiteral("circle %1: %2 touches do not make a circle").arg(index).arg(uv.size()));
+    return Fail(CmmStatus::FitFailed,
+                QStringLiteral("circle %1: %2 touches do not make a circle").arg(index).arg(uv.size()));
   CircleResult result;
   result.index = c->index;
   result.nominalCentre = c->nominalCentre;
@@ -477,21 +535,26 @@ ValueTable VirtualCmm::CircleTable(const CircleResult& circle) const {
 CmmStatus VirtualCmm::CircleReportRecord(const QString& rest) {
   const QStringList f = Fields(rest, 2);
   int index = 0;
-  if (f.size() != 2 || !ToWhole(f[0], index)) return Fail(CmmStatus::BadArgument, QStringLiteral("RC takes index,format"));
+  if (f.size() != 2 || !ToWhole(f[0], index))
+    return Fail(CmmStatus::BadArgument, QStringLiteral("RC takes index,format"));
   QString error;
   const std::optional<ReportFormat> format = ParseReportFormat(f[1], &error);
   if (!format) return Fail(CmmStatus::BadArgument, error);
-  const auto it = std::find_if(circles_.begin(), circles_.end(), [&](const CircleResult& c) { return c.index == index; });
-  if (it == circles_.end()) return Fail(CmmStatus::OutOfSequence, QStringLiteral("circle %1 has not been measured").arg(index));
+  const auto it =
+      std::find_if(circles_.begin(), circles_.end(), [&](const CircleResult& c) { return c.index == index; });
+  if (it == circles_.end())
+    return Fail(CmmStatus::OutOfSequence, QStringLiteral("circle %1 has not been measured").arg(index));
   pendingReport_.circles.push_back({index, *format, it->table});
   return CmmStatus::Ok;
 }
 
 CmmStatus VirtualCmm::EndPattern() {
   if (!patternInProgress_) return Fail(CmmStatus::OutOfSequence, QStringLiteral("EP before BP"));
-  if (circle_) return Fail(CmmStatus::OutOfSequence, QStringLiteral("EP while circle %1 is open").arg(circle_->index));
+  if (circle_)
+    return Fail(CmmStatus::OutOfSequence, QStringLiteral("EP while circle %1 is open").arg(circle_->index));
   const PatternInProgress& p = *patternInProgress_;
-  if (!p.hasNominal) return Fail(CmmStatus::OutOfSequence, QStringLiteral("EP before the pattern's nominal (PN)"));
+  if (!p.hasNominal)
+    return Fail(CmmStatus::OutOfSequence, QStringLiteral("EP before the pattern's nominal (PN)"));
   std::vector<const CircleResult*> byIndex(static_cast<std::size_t>(p.count), nullptr);
   for (const CircleResult& c : circles_) byIndex[static_cast<std::size_t>(c.index - 1)] = &c;
   for (int k = 0; k < p.count; ++k)
@@ -517,7 +580,8 @@ CmmStatus VirtualCmm::EndPattern() {
 
   if (p.kind == 14) {
     const CircleFit fit = FitCircle(centres);
-    if (!fit.ok) return Fail(CmmStatus::FitFailed, QStringLiteral("the circle centres do not make a bolt circle"));
+    if (!fit.ok)
+      return Fail(CmmStatus::FitFailed, QStringLiteral("the circle centres do not make a bolt circle"));
     // The pattern's turn: the mean of each hole's angular departure.
     const double step = p.angleStep == 0 ? 360.0 / p.count : p.angleStep;
     double sx = 0, sy = 0;
@@ -544,7 +608,8 @@ CmmStatus VirtualCmm::EndPattern() {
     const RigidFit fit = FitRigid(nominal, centres);
     double worst = 0;
     for (int k = 0; k < p.count; ++k)
-      worst = std::max(worst, Distance(fit.Map(nominal[static_cast<std::size_t>(k)]), centres[static_cast<std::size_t>(k)]));
+      worst = std::max(worst, Distance(fit.Map(nominal[static_cast<std::size_t>(k)]),
+                                       centres[static_cast<std::size_t>(k)]));
     const Vec2 origin = fit.Map(nominal[0]);
     result.origin = FromPlane(p.plane, origin.u, origin.v, height);
     result.nominalDiameter = nominalDiameterSum / n;
@@ -622,7 +687,8 @@ void VirtualCmm::FillGraph(const PatternResult& result) {
       const CircleResult& c = result.circles[k];
       const Vec2 n = ToPlane(result.plane, c.nominalCentre);
       const Vec2 a = ToPlane(result.plane, c.centre);
-      g.circles[k] = {n.u / unit, n.v / unit, c.nominalDiameter / unit, a.u / unit, a.v / unit, c.diameter / unit, 1};
+      g.circles[k] = {n.u / unit,        n.v / unit, c.nominalDiameter / unit, a.u / unit, a.v / unit,
+                      c.diameter / unit, 1};
     }
   });
 }
@@ -653,7 +719,8 @@ CmmStatus VirtualCmm::ValueRecord(const QStringList& f) {
   double value = 0;
   if (f.size() != 3 || !ToWhole(f[0], row) || !ToWhole(f[1], column) || !ToNumber(f[2], value) || row < 0 ||
       row >= kValueRows || column < kNominal || column > kMinusTol)
-    return Fail(CmmStatus::BadArgument, QStringLiteral("DV takes a row 0 to 17, a column 1 to 3 and a value"));
+    return Fail(CmmStatus::BadArgument,
+                QStringLiteral("DV takes a row 0 to 17, a column 1 to 3 and a value"));
   store_->Modify([&](CoreDataBlock& b) {
     b.table.values[row][column] = value;
     const EvaluationRules rules = RulesOf(b);
@@ -753,7 +820,8 @@ bool VirtualCmm::Collides(Vec3 centre) const {
   if (plate > kEpsilon) {
     bool inHole = false;
     for (const PartFeature& f : part_.features) {
-      if (f.form == FeatureForm::Hole && Distance(uv, f.Actual()) + plate <= f.ActualDiameter() / 2 + kEpsilon) {
+      if (f.form == FeatureForm::Hole &&
+          Distance(uv, f.Actual()) + plate <= f.ActualDiameter() / 2 + kEpsilon) {
         inHole = true;
         break;
       }
@@ -763,7 +831,8 @@ bool VirtualCmm::Collides(Vec3 centre) const {
   for (const PartFeature& f : part_.features) {
     if (f.form != FeatureForm::Boss) continue;
     const double section = SectionRadius(w, 0, f.height, r);
-    if (section > kEpsilon && Distance(uv, f.Actual()) < f.ActualDiameter() / 2 + section - kEpsilon) return true;
+    if (section > kEpsilon && Distance(uv, f.Actual()) < f.ActualDiameter() / 2 + section - kEpsilon)
+      return true;
   }
   return false;
 }
@@ -771,7 +840,7 @@ bool VirtualCmm::Collides(Vec3 centre) const {
 bool VirtualCmm::PathCollides(Vec3 from, Vec3 to) const {
   const double length = (to - from).Length();
   const double r = probeDiameter_ / 2;
-  const int steps = std::clamp(static_cast<int>(std::ceil(length / (r / 4))), 1, 20000);
+  const int steps = StepsAlong(length, r / 4, 1);
   for (int i = 1; i <= steps; ++i) {
     const double s = static_cast<double>(i) / steps;
     if (Collides(from + s * (to - from))) return true;

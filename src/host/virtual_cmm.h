@@ -58,8 +58,8 @@ struct PatternResult {
   double diameter = 0;
   double nominalAngle = 0;  // degrees: polar angle of the first hole / rotation of the grid
   double angle = 0;
-  double form = 0;      // bolt circle: roundness of the centres; grid: 2 x the largest residual
-  double position = 0;  // true position of the origin
+  double form = 0;                    // bolt circle: roundness of the centres; grid: 2 x the largest residual
+  double position = 0;                // true position of the origin
   std::vector<CircleResult> circles;  // by pattern index
 };
 
@@ -129,7 +129,9 @@ class VirtualCmm {
   const std::optional<ReportFormat>& CurrentFormat() const { return currentFormat_; }
   // Reports finished by "RP", oldest first; the handler sees each at once.
   const std::vector<FeatureReport>& Reports() const { return reports_; }
-  void SetReportHandler(std::function<void(const FeatureReport&)> handler) { reportHandler_ = std::move(handler); }
+  void SetReportHandler(std::function<void(const FeatureReport&)> handler) {
+    reportHandler_ = std::move(handler);
+  }
 
   // Closes the current feature: S6A(0), the number of the last feature, goes
   // up by one; returns the new number. "EJ" does the same.
@@ -158,6 +160,7 @@ class VirtualCmm {
   CmmStatus CircleStart(const QStringList& fields);
   CmmStatus Move(const QStringList& fields);
   CmmStatus ArcMove(const QStringList& fields);
+  CmmStatus Retract(const QStringList& fields);
   CmmStatus Touch(const QStringList& fields);
   CmmStatus CircleEnd(const QStringList& fields);
   CmmStatus CircleReportRecord(const QString& rest);

@@ -18,8 +18,8 @@ using automation::Call;
 using automation::Get;
 using automation::Let;
 using automation::ObjectRef;
-using automation::VarType;
 using automation::Variant;
+using automation::VarType;
 
 namespace {
 
@@ -80,8 +80,10 @@ TEST_F(HostObjects, CoreDataAttachesByProcessAndHandle) {
   const Variant pid = Variant::FromLong(store->Process());
   const Variant handle = Variant::FromLong(store->Handle());
   EXPECT_EQ(ErrorOf([&] { Get(core, QStringLiteral("S0")); }), automation::errc::ObjectNotSet);
-  EXPECT_FALSE(Call(core, QStringLiteral("Initialize"), {pid, Variant::FromLong(store->Handle() + 1)}).ToBool());
-  EXPECT_FALSE(Call(core, QStringLiteral("Initialize"), {Variant::FromLong(store->Process() + 1), handle}).ToBool());
+  EXPECT_FALSE(
+      Call(core, QStringLiteral("Initialize"), {pid, Variant::FromLong(store->Handle() + 1)}).ToBool());
+  EXPECT_FALSE(
+      Call(core, QStringLiteral("Initialize"), {Variant::FromLong(store->Process() + 1), handle}).ToBool());
   EXPECT_FALSE(Call(core, QStringLiteral("Initialize"), {Variant(), Variant()}).ToBool());
   EXPECT_TRUE(Call(core, QStringLiteral("Initialize"), {pid, handle}).ToBool());
   // A store that is gone cannot be attached to.
@@ -129,16 +131,21 @@ TEST_F(HostObjects, CoreDataMembersHaveTheirTypes) {
   }
   EXPECT_EQ(Get(core, QStringLiteral("S6A"), {std::int16_t{0}}), Variant(std::int16_t{7}));
   EXPECT_EQ(Get(core, QStringLiteral("S6A"), {std::int16_t{1}}), Variant(std::int16_t{4}));
-  EXPECT_EQ(ErrorOf([&] { Get(core, QStringLiteral("S6A"), {std::int16_t{3}}); }), automation::errc::SubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { Get(core, QStringLiteral("S6A"), {std::int16_t{3}}); }),
+            automation::errc::SubscriptOutOfRange);
 
   Let(core, QStringLiteral("s"), 12.5, {std::int16_t{5}, std::int16_t{1}});
   EXPECT_EQ(store->Value(5, 1), 12.5);
   const Variant read = Get(core, QStringLiteral("s"), {std::int16_t{5}, std::int16_t{1}});
   EXPECT_EQ(read.Type(), VarType::Double);
   EXPECT_EQ(read.ToDouble(), 12.5);
-  EXPECT_EQ(ErrorOf([&] { Get(core, QStringLiteral("s"), {std::int16_t{18}, std::int16_t{0}}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Get(core, QStringLiteral("s"), {std::int16_t{18}, std::int16_t{0}});
+            }),
             automation::errc::SubscriptOutOfRange);
-  EXPECT_EQ(ErrorOf([&] { Let(core, QStringLiteral("s"), 1.0, {std::int16_t{0}, std::int16_t{6}}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Let(core, QStringLiteral("s"), 1.0, {std::int16_t{0}, std::int16_t{6}});
+            }),
             automation::errc::SubscriptOutOfRange);
   EXPECT_EQ(ErrorOf([&] { Get(core, QStringLiteral("NoSuchThing")); }), automation::errc::NoSuchMember);
 }
@@ -209,7 +216,9 @@ TEST_F(HostObjects, LibraryTolerancesAndPositionsComeBackByReference) {
   Call(library, QStringLiteral("SetBPTolerances"), {QString(), 0.0, 0.0});
   Call(library, QStringLiteral("GetBPTolerances"), {QString(), ByRef(plus), ByRef(minus)});
   EXPECT_EQ(plus, Variant(0.0));
-  EXPECT_EQ(ErrorOf([&] { Call(library, QStringLiteral("SetBPTolerances"), {QStringLiteral("Q"), 1.0, 1.0}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call(library, QStringLiteral("SetBPTolerances"), {QStringLiteral("Q"), 1.0, 1.0});
+            }),
             automation::errc::InvalidProcedureCall);
 
   Variant x, y, z;

@@ -57,7 +57,7 @@ TEST(CommandList, PlacesTheCirclesOfEachConfiguration) {
   struct Case {
     const char* what;
     PatternSpec spec;
-    std::vector<int> order;               // CS indices as measured
+    std::vector<int> order;                      // CS indices as measured
     std::vector<std::array<double, 3>> centres;  // CS centres in that order
   };
   PatternSpec even = BoltCircle();
@@ -86,12 +86,17 @@ TEST(CommandList, PlacesTheCirclesOfEachConfiguration) {
       {"bolt circle in YZ from 90 degrees",
        yz,
        {1, 2, 3},
-       {{10, 20, 35}, {10, 20 - 40 * std::sin(kPi / 3), -5 - 20}, {10, 20 + 40 * std::sin(kPi / 3), -5 - 20}}},
+       {{10, 20, 35},
+        {10, 20 - 40 * std::sin(kPi / 3), -5 - 20},
+        {10, 20 + 40 * std::sin(kPi / 3), -5 - 20}}},
       {"grid, diagonal by row", Grid(kDiagonalByRow), {1, 2, 3, 4, 5, 6}, {}},
       {"grid, diagonal by column", Grid(kDiagonalByColumn), {1, 4, 2, 5, 3, 6}, {}},
       {"grid, square by row", Grid(kSquareByRow), {1, 2, 3, 6, 5, 4}, {}},
       {"grid, square by column", Grid(kSquareByColumn), {1, 4, 5, 2, 3, 6}, {}},
-      {"grid with a negative spacing", negative, {1, 2, 3, 4}, {{10, 20, -5}, {-20, 20, -5}, {10, 40, -5}, {-20, 40, -5}}},
+      {"grid with a negative spacing",
+       negative,
+       {1, 2, 3, 4},
+       {{10, 20, -5}, {-20, 20, -5}, {10, 40, -5}, {-20, 40, -5}}},
   };
   for (const Case& c : cases) {
     const CommandListResult list = BuildCommandList(c.spec, 5);
@@ -126,10 +131,12 @@ TEST(CommandList, TouchesGoRoundTheCircleIntoTheMaterial) {
   const CommandListResult list = BuildCommandList(spec, 4);
   const QStringList touches = Of(list.records, "PT");
   // First circle at (50, 20): touches at 0, 90, 180, 270 degrees, outwards.
-  const double expected[4][6] = {{54, 20, -5, 1, 0, 0}, {50, 24, -5, 0, 1, 0}, {46, 20, -5, -1, 0, 0}, {50, 16, -5, 0, -1, 0}};
+  const double expected[4][6] = {
+      {54, 20, -5, 1, 0, 0}, {50, 24, -5, 0, 1, 0}, {46, 20, -5, -1, 0, 0}, {50, 16, -5, 0, -1, 0}};
   for (int t = 0; t < 4; ++t) {
     const std::vector<double> f = Numbers(touches[t]);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(f[static_cast<std::size_t>(i)], expected[t][i], 1e-9) << t << "," << i;
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(f[static_cast<std::size_t>(i)], expected[t][i], 1e-9) << t << "," << i;
     EXPECT_EQ(f[6], 2);  // approach = clearance
   }
   // A boss: touches point inwards and the probe walks round it.
@@ -244,12 +251,18 @@ TEST(CommandList, RefusesListsItCannotBuild) {
   PatternSpec noKind = BoltCircle();
   noKind.kind = 0;
   const Case cases[] = {
-      {"2 touches", BoltCircle(), 2},          {"too many touches", BoltCircle(), 1001},
-      {"2 circles", twoCircles, 3},            {"no circle diameter", noDiameter, 3},
-      {"no pattern diameter", noPattern, 3},   {"no plane", noPlane, 3},
-      {"a grid without circles", noColumn, 3}, {"overlapping circles", crowded, 3},
-      {"grid circles on one spot", sameSpot, 3}, {"an unknown order", badOrder, 3},
-      {"more than 1024 circles", tooMany, 3},  {"no pattern started", noKind, 3},
+      {"2 touches", BoltCircle(), 2},
+      {"too many touches", BoltCircle(), 1001},
+      {"2 circles", twoCircles, 3},
+      {"no circle diameter", noDiameter, 3},
+      {"no pattern diameter", noPattern, 3},
+      {"no plane", noPlane, 3},
+      {"a grid without circles", noColumn, 3},
+      {"overlapping circles", crowded, 3},
+      {"grid circles on one spot", sameSpot, 3},
+      {"an unknown order", badOrder, 3},
+      {"more than 1024 circles", tooMany, 3},
+      {"no pattern started", noKind, 3},
   };
   for (const Case& c : cases) {
     const CommandListResult list = BuildCommandList(c.spec, c.touches);

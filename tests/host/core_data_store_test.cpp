@@ -10,6 +10,7 @@ TEST(CoreDataStore, InProcessAttachFindsTheSameStore) {
   EXPECT_EQ(CoreDataStore::Attach(store->Process(), store->Handle()), store);
   EXPECT_EQ(CoreDataStore::Attach(store->Process(), 0), nullptr);
   EXPECT_EQ(CoreDataStore::Attach(0, store->Handle()), nullptr);
+  EXPECT_EQ(CoreDataStore::FromAddress(store->Handle()), store);
   // Defaults the agent relies on before any measurement.
   EXPECT_EQ(store->With([](const CoreDataBlock& b) { return b.plane; }), 2);
   EXPECT_EQ(store->With([](const CoreDataBlock& b) { return b.s6a[1]; }), 4);

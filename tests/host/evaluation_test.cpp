@@ -73,7 +73,8 @@ TEST(Evaluation, TruePositionUsesThePlanesAxisRowsAndMmcBonus) {
   // Stated zone 0.08; the diameter is 10 +0.05/-0.02.
   const Case cases[] = {
       {"XY, no MMC: out by 0.02", 2, false, true, false, 10.01, 0.1, 0.02},
-      {"ZX takes Z and X", 4, false, true, false, 10.01, 2 * std::hypot(0.12, 0.03), 2 * std::hypot(0.12, 0.03) - 0.08},
+      {"ZX takes Z and X", 4, false, true, false, 10.01, 2 * std::hypot(0.12, 0.03),
+       2 * std::hypot(0.12, 0.03) - 0.08},
       {"MMC hole 0.03 above its smallest size: inside", 2, true, true, false, 10.01, 0.1, 0},
       {"MMC hole at its smallest size: no bonus", 2, true, true, false, 9.98, 0.1, 0.02},
       {"MMC boss 0.01 below its largest size", 2, true, false, false, 10.04, 0.1, 0.01},

@@ -79,8 +79,14 @@ TEST(CircleFit, NoisyPointsGiveTheLeastSquaresCircleWithinTheNoise) {
     const double best = Ssr(pts, fit.centre, fit.radius);
     EXPECT_LE(best, Ssr(pts, truth, radius));
     const double h = 1e-5;
-    for (const auto& [du, dv, dr] : {std::tuple{h, 0.0, 0.0}, {-h, 0.0, 0.0}, {0.0, h, 0.0}, {0.0, -h, 0.0},
-                                     {0.0, 0.0, h}, {0.0, 0.0, -h}, {h, h, h}, {-h, h, -h}}) {
+    for (const auto& [du, dv, dr] : {std::tuple{h, 0.0, 0.0},
+                                     {-h, 0.0, 0.0},
+                                     {0.0, h, 0.0},
+                                     {0.0, -h, 0.0},
+                                     {0.0, 0.0, h},
+                                     {0.0, 0.0, -h},
+                                     {h, h, h},
+                                     {-h, h, -h}}) {
       EXPECT_GT(Ssr(pts, {fit.centre.u + du, fit.centre.v + dv}, fit.radius + dr), best);
     }
     EXPECT_NEAR(fit.rms, std::sqrt(best / n), 1e-12);

@@ -69,8 +69,8 @@ TEST(VirtualCmm, MeasuresEachKindOfPatternToWithinTheNoise) {
       spec.altitudeMm = 10;
     }
     const RunOutcome run = Measure(cmm, spec, 8);
-    ASSERT_EQ(run.status, CmmStatus::Ok) << c.what << ": " << run.failedCommand.toStdString() << ": "
-                                         << cmm.LastMessage().toStdString();
+    ASSERT_EQ(run.status, CmmStatus::Ok)
+        << c.what << ": " << run.failedCommand.toStdString() << ": " << cmm.LastMessage().toStdString();
     EXPECT_EQ(store->Status(), 0) << c.what;
     ASSERT_TRUE(cmm.Pattern().has_value()) << c.what;
     const PatternResult& p = *cmm.Pattern();
@@ -83,7 +83,8 @@ TEST(VirtualCmm, MeasuresEachKindOfPatternToWithinTheNoise) {
       EXPECT_LT(CentreError(circle, c.part), bound) << c.what << " circle " << circle.index;
       EXPECT_NEAR(circle.diameter, f.ActualDiameter(), bound) << c.what << " circle " << circle.index;
       const Vec2 off = f.offset;
-      EXPECT_NEAR(circle.position, 2 * std::hypot(off.u, off.v), 2 * bound) << c.what << " circle " << circle.index;
+      EXPECT_NEAR(circle.position, 2 * std::hypot(off.u, off.v), 2 * bound)
+          << c.what << " circle " << circle.index;
     }
 
     // The value table, in the host's unit, agrees with the fitted pattern.
@@ -92,9 +93,11 @@ TEST(VirtualCmm, MeasuresEachKindOfPatternToWithinTheNoise) {
     EXPECT_NEAR(store->Value(kRowDiameter, kActual) * unit, p.diameter, 1e-9) << c.what;
     EXPECT_NEAR(store->Value(kRowX + axes.first, kActual) * unit, p.origin[axes.first], 1e-9) << c.what;
     const double du = store->Value(kRowX + axes.first, kActual) - store->Value(kRowX + axes.first, kNominal);
-    const double dv = store->Value(kRowX + axes.second, kActual) - store->Value(kRowX + axes.second, kNominal);
+    const double dv =
+        store->Value(kRowX + axes.second, kActual) - store->Value(kRowX + axes.second, kNominal);
     EXPECT_NEAR(store->Value(kRowPosition, kActual), 2 * std::hypot(du, dv), 1e-12) << c.what;
-    EXPECT_EQ(store->With([](const CoreDataBlock& b) { return b.featureType; }), c.part.pattern.kind == 14 ? 5 : 29)
+    EXPECT_EQ(store->With([](const CoreDataBlock& b) { return b.featureType; }),
+              c.part.pattern.kind == 14 ? 5 : 29)
         << c.what;
     EXPECT_EQ(store->With([](const CoreDataBlock& b) { return b.graph.circleCount; }),
               static_cast<int>(c.part.features.size()))
@@ -155,8 +158,8 @@ TEST(VirtualCmm, MovesThatWouldHitThePartStop) {
   const Case cases[] = {
       // The approach stands 2 mm off the nominal wall; a wall 3 mm closer is in the way.
       {"a hole further off than the clearance", -3, 20, "PT "},
-      // Travel 5 mm above a measuring height 10 mm down runs inside the plate.
-      {"travel height inside the plate", 0, 5, "GO "},
+      // Travel 5 mm above a measuring height 10 mm down lies inside the plate.
+      {"travel height inside the plate", 0, 5, "RT "},
   };
   for (const Case& c : cases) {
     auto store = CoreDataStore::Create();
@@ -167,7 +170,8 @@ TEST(VirtualCmm, MovesThatWouldHitThePartStop) {
     spec.altitudeMm = c.altitude;
     const RunOutcome run = Measure(cmm, spec, 8);
     EXPECT_EQ(run.status, CmmStatus::Collision) << c.what;
-    EXPECT_TRUE(run.failedCommand.startsWith(QLatin1String(c.failing))) << c.what << ": " << run.failedCommand.toStdString();
+    EXPECT_TRUE(run.failedCommand.startsWith(QLatin1String(c.failing)))
+        << c.what << ": " << run.failedCommand.toStdString();
     EXPECT_EQ(store->Status(), 5) << c.what;
     EXPECT_FALSE(cmm.LastMessage().isEmpty()) << c.what;
   }
@@ -240,7 +244,8 @@ TEST(VirtualCmm, EndOfPatternNeedsEveryCircle) {
   std::vector<CommandRecord> kept;
   bool skipping = false;
   for (const CommandRecord& r : list.records) {
-    if (r.text.startsWith(QLatin1String("# Circle"))) skipping = r.text.startsWith(QLatin1String("# Circle 3 "));
+    if (r.text.startsWith(QLatin1String("# Circle")))
+      skipping = r.text.startsWith(QLatin1String("# Circle 3 "));
     if (!skipping) kept.push_back(r);
   }
   const RunOutcome run = RunRecords(cmm, kept);
@@ -349,4 +354,25 @@ TEST(VirtualCmm, PresetsThePartsPatternAsTheCurrentFeature) {
   bolt.PresetCurrentFeature();
   EXPECT_NEAR(store->Value(kRowRadius, kNominal), 50 / 25.4, 1e-12);
   EXPECT_EQ(store->With([](const CoreDataBlock& b) { return b.featureType; }), 5);
+}
+
+TEST(VirtualCmm, AJobStoppedInsideAHoleCanStartAgain) {
+  auto store = CoreDataStore::Create();
+  Part part = Part::DefaultBoltCircle();
+  part.features[2].offset = {-3, 0};  // hole 3 lies 3 mm off: 2 mm of approach is too little
+  VirtualCmm cmm(store, part);
+  PatternSpec spec = SpecFor(part);
+  const RunOutcome first = Measure(cmm, spec, 8);
+  ASSERT_EQ(first.status, CmmStatus::Collision);
+  EXPECT_TRUE(cmm.LastMessage().contains(QLatin1String("approach")));
+  // The probe waits inside hole 3; the operator allows more approach and
+  // runs the job again: it climbs straight out before it travels.
+  spec.clearanceMm = 4;
+  const RunOutcome second = Measure(cmm, spec, 8);
+  EXPECT_EQ(second.status, CmmStatus::Ok)
+      << second.failedCommand.toStdString() << ": " << cmm.LastMessage().toStdString();
+  ASSERT_TRUE(cmm.Pattern().has_value());
+  // Compensating along the approach rather than the wall's true normal costs
+  // a little on a hole this far off.
+  EXPECT_NEAR(cmm.Pattern()->circles[2].position, 6, 0.2);
 }
