@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "host/command_executor.h"
 #include "host/virtual_cmm.h"
-
-#include <memory>
 
 // The virtual CMM as the machine behind a host context.
 namespace corvimo::host {

@@ -1,18 +1,17 @@
 #include "host/context.h"
 
+#include <QEventLoop>
+#include <limits>
+#include <stdexcept>
+
 #include "automation/class_registry.h"
 #include "automation/error.h"
 #include "host/variant_text.h"
 
-#include <QEventLoop>
-
-#include <limits>
-#include <stdexcept>
-
 namespace corvimo::host {
 
-using automation::Args;
 using automation::ArgAt;
+using automation::Args;
 using automation::ByRef;
 using automation::CallKind;
 using automation::HasArg;
@@ -24,9 +23,7 @@ namespace {
 
 const QString kSource = QString::fromLatin1(kContextProgId);
 
-Variant OptionalBool(const std::optional<bool>& value) {
-  return value ? Variant(*value) : Variant::Null();
-}
+Variant OptionalBool(const std::optional<bool>& value) { return value ? Variant(*value) : Variant::Null(); }
 
 bool FlagArg(const Args& args, std::size_t n, bool byDefault) {
   return HasArg(args, n) ? ArgAt(args, n).ToBool() : byDefault;
@@ -37,11 +34,13 @@ bool FlagArg(const Args& args, std::size_t n, bool byDefault) {
 QString CallRecord::Text() const {
   const QString name = toAgent ? QStringLiteral("agent.") + member : member;
   switch (kind) {
-    case CallKind::PropertyLet: return name + QStringLiteral(" = ") + arguments.join(QStringLiteral(", "));
+    case CallKind::PropertyLet:
+      return name + QStringLiteral(" = ") + arguments.join(QStringLiteral(", "));
     case CallKind::PropertyGet:
       if (arguments.isEmpty()) return name;
       break;
-    case CallKind::Method: break;
+    case CallKind::Method:
+      break;
   }
   return name + QLatin1Char('(') + arguments.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
@@ -67,7 +66,8 @@ const MemberTable<Context>& Context::Members() {
     reader("CommonDataProcess", [](Context& c, Args&) { return c.settings_.commonDataProcess; });
     reader("CommonDataHandle", [](Context& c, Args&) { return c.settings_.commonDataHandle; });
     reader("MachineProperty", [](Context& c, Args& a) { return c.MachineProperty(ArgAt(a, 0).ToString()); });
-    reader("ProgramInformationFile", [](Context& c, Args&) { return Variant(c.settings_.programInformationFile); });
+    reader("ProgramInformationFile",
+           [](Context& c, Args&) { return Variant(c.settings_.programInformationFile); });
     reader("UserKey", [](Context& c, Args&) { return Variant(c.settings_.userKey); });
     reader("HostDravelVersion", [](Context& c, Args&) { return Variant(c.settings_.hostVersion); });
     t.Method("CommandPost", [](Context& c, Args& a) {
@@ -105,7 +105,8 @@ const MemberTable<Context>& Context::Members() {
   return table;
 }
 
-std::shared_ptr<Context> Context::Create(ContextSettings settings, std::shared_ptr<CommandExecutor> executor) {
+std::shared_ptr<Context> Context::Create(ContextSettings settings,
+                                         std::shared_ptr<CommandExecutor> executor) {
   return std::make_shared<Context>(std::move(settings), std::move(executor));
 }
 
@@ -122,18 +123,22 @@ void Context::SetAgent(const automation::ObjectRef& agent) { agent_ = agent; }
 void Context::SetExecutor(std::shared_ptr<CommandExecutor> executor) { executor_ = std::move(executor); }
 
 Variant Context::SessionProperty(const QString& name) const {
-  if (name.compare(QLatin1String("TOUCHSCREEN"), Qt::CaseInsensitive) == 0) return OptionalBool(settings_.touchScreen);
-  if (name.compare(QLatin1String("LARGEFORMAT"), Qt::CaseInsensitive) == 0) return OptionalBool(settings_.largeFormat);
+  if (name.compare(QLatin1String("TOUCHSCREEN"), Qt::CaseInsensitive) == 0)
+    return OptionalBool(settings_.touchScreen);
+  if (name.compare(QLatin1String("LARGEFORMAT"), Qt::CaseInsensitive) == 0)
+    return OptionalBool(settings_.largeFormat);
   return Variant::Null();
 }
 
 Variant Context::MachineProperty(const QString& name) const {
-  if (name.compare(QLatin1String("DCCAvailable"), Qt::CaseInsensitive) == 0) return OptionalBool(settings_.dccAvailable);
+  if (name.compare(QLatin1String("DCCAvailable"), Qt::CaseInsensitive) == 0)
+    return OptionalBool(settings_.dccAvailable);
   return Variant::Null();
 }
 
 std::int32_t Context::CommandPost(const QString& command, bool notify, bool report) {
-  if (!executor_) Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
+  if (!executor_)
+    Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
   lastId_ = lastId_ == std::numeric_limits<std::int32_t>::max() ? 1 : lastId_ + 1;
   const std::int32_t id = lastId_;
   commandIndex_.insert(id, commands_.size());
@@ -163,7 +168,8 @@ void Context::CommandAbort(std::int32_t id) {
 }
 
 void Context::CommandPostPriority(const QString& command) {
-  if (!executor_) Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
+  if (!executor_)
+    Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
   // A priority command goes to the machine at once, ahead of the queue, and
   // nobody waits for it.
   lastId_ = lastId_ == std::numeric_limits<std::int32_t>::max() ? 1 : lastId_ + 1;
@@ -266,7 +272,8 @@ void Context::Finish(std::int32_t id) {
       try {
         automation::Call(agent, QStringLiteral("CommandComplete"), {ByRef(idArg)});
       } catch (const automation::AutomationError& e) {
-        messages_ << QStringLiteral("The agent's CommandComplete(%1) failed: %2").arg(id).arg(e.Description());
+        messages_
+            << QStringLiteral("The agent's CommandComplete(%1) failed: %2").arg(id).arg(e.Description());
       }
     } else {
       messages_ << QStringLiteral("No agent to tell that command %1 completed.").arg(id);
@@ -302,9 +309,9 @@ bool Context::WaitForAgentComplete(int timeoutMs) {
 }
 
 void RegisterContextClass(ContextSettings settings, std::shared_ptr<CommandExecutor> executor) {
-  automation::RegisterClass(QString::fromLatin1(kContextProgId), [settings, executor]() -> automation::ObjectRef {
-    return Context::Create(settings, executor);
-  });
+  automation::RegisterClass(
+      QString::fromLatin1(kContextProgId),
+      [settings, executor]() -> automation::ObjectRef { return Context::Create(settings, executor); });
 }
 
 }  // namespace corvimo::host

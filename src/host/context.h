@@ -1,20 +1,19 @@
 #pragma once
 
-#include "automation/dispatch.h"
-#include "host/command_executor.h"
-
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "automation/dispatch.h"
+#include "host/command_executor.h"
 
 // The host context: the object a CMM host hands to an agent when it creates
 // one. It answers the agent's questions about the session, the machine and the

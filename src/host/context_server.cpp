@@ -4,8 +4,8 @@
 
 namespace corvimo::host {
 
-using automation::Args;
 using automation::ArgAt;
+using automation::Args;
 using automation::MemberTable;
 using automation::Variant;
 
@@ -21,7 +21,8 @@ const MemberTable<NamedContext>& NamedContext::Members() {
 const MemberTable<ContextServer>& ContextServer::Members() {
   static const MemberTable<ContextServer> table = [] {
     MemberTable<ContextServer> t;
-    t.Method("GetContext", [](ContextServer& s, Args& a) { return Variant(s.GetContext(ArgAt(a, 0).ToString())); });
+    t.Method("GetContext",
+             [](ContextServer& s, Args& a) { return Variant(s.GetContext(ArgAt(a, 0).ToString())); });
     return t;
   }();
   return table;

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "automation/dispatch.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <memory>
+
+#include "automation/dispatch.h"
 
 // The host's context server, "Halvory.Application". A host installation has
 // named contexts (an edition's online and offline context, for instance);

@@ -1,17 +1,17 @@
 #include "host/installation.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
 #include "host/report_graphics.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
 #include "sys/program_folder.h"
 #include "sys/reg_file.h"
 #include "sys/registry.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
 
 namespace corvimo::host {
 namespace {
@@ -37,14 +37,16 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* error) {
 
 bool CopyFile(const QString& from, const QString& to, QString* error) {
   QFile source(from);
-  if (!source.open(QIODevice::ReadOnly)) return Fail(error, QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+  if (!source.open(QIODevice::ReadOnly))
+    return Fail(error, QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
   return WriteFile(to, source.readAll(), error);
 }
 
 // The hive as the host's setup writes it.
 class Hive {
  public:
-  Hive() : root_(Latin(sys::registry::kLocalMachine) + QLatin1Char('\\') + platform::RegEntry().DefaultRoot()) {}
+  Hive()
+      : root_(Latin(sys::registry::kLocalMachine) + QLatin1Char('\\') + platform::RegEntry().DefaultRoot()) {}
 
   bool Set(const QString& key, const QString& name, const QString& data) {
     const QString path = root_ + QLatin1Char('\\') + key;
@@ -87,11 +89,13 @@ bool WriteRegistry(const Installation& inst, const InstallationOptions& o, QStri
     QMap<QString, QString> rows = DefaultRowLists();
     for (auto it = o.rows.cbegin(); it != o.rows.cend(); ++it) rows.insert(it.key(), it.value());
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-      const QString key = it.key().isEmpty() ? o.userKey + Latin(keys::kInspectionDefaults) : keys::RowsKey(o.userKey, it.key());
+      const QString key = it.key().isEmpty() ? o.userKey + Latin(keys::kInspectionDefaults)
+                                             : keys::RowsKey(o.userKey, it.key());
       ok &= hive.Set(key, Latin(keys::kRows), it.value());
     }
   }
-  if (!ok) return Fail(error, QStringLiteral("The registry hive cannot hold the user key \"%1\".").arg(o.userKey));
+  if (!ok)
+    return Fail(error, QStringLiteral("The registry hive cannot hold the user key \"%1\".").arg(o.userKey));
   return WriteFile(inst.registryFile, hive.Bytes(), error);
 }
 
@@ -135,7 +139,8 @@ bool CopyStringTables(const Installation& inst, const QString& programFolder, QS
 bool CopyGraphicsLibrary(const Installation& inst, const QString& programFolder, QString* error) {
   const QString name = SharedLibraryFileName(Latin(kReportGraphicsLibraryName));
   const QString from = QDir(programFolder).filePath(name);
-  if (!QFileInfo::exists(from)) return Fail(error, QStringLiteral("The report graphics library %1 is missing.").arg(from));
+  if (!QFileInfo::exists(from))
+    return Fail(error, QStringLiteral("The report graphics library %1 is missing.").arg(from));
   const QString to = QDir(inst.binFolder).filePath(name);
   if (!CopyFile(from, to, error)) return false;
   QFile::setPermissions(to, QFile::permissions(from));
@@ -152,44 +157,58 @@ struct HelpTopic {
 constexpr HelpTopic kHelpTopics[] = {
     {3007,
      {"Measuring mode and feature type",
-      "Choose manual mode to guide the probe yourself, or automatic mode to let the machine move. Then choose a bolt "
+      "Choose manual mode to guide the probe yourself, or automatic mode to let the machine move. Then "
+      "choose a bolt "
       "circle or a rectangular pattern."},
      {"Messmodus und Elementtyp",
-      "Wählen Sie den manuellen Modus, um den Taster selbst zu führen, oder den automatischen Modus, in dem die "
+      "Wählen Sie den manuellen Modus, um den Taster selbst zu führen, oder den automatischen Modus, in dem "
+      "die "
       "Maschine verfährt. Wählen Sie dann Lochkreis oder Rechteckmuster."}},
     {3009,
      {"Working plane", "Choose the plane in which the holes are measured: XY, YZ or ZX."},
      {"Arbeitsebene", "Wählen Sie die Ebene, in der die Bohrungen gemessen werden: XY, YZ oder ZX."}},
     {3002,
      {"Bolt circle parameters",
-      "Enter the number of points per circle, the number of circles, the polar angle of the first circle and the angle "
+      "Enter the number of points per circle, the number of circles, the polar angle of the first circle and "
+      "the angle "
       "between circles (0 spaces them evenly)."},
      {"Lochkreisparameter",
-      "Geben Sie die Punkte je Kreis, die Anzahl der Kreise, den Polarwinkel des ersten Kreises und den Winkel zwischen "
+      "Geben Sie die Punkte je Kreis, die Anzahl der Kreise, den Polarwinkel des ersten Kreises und den "
+      "Winkel zwischen "
       "den Kreisen ein (0 verteilt sie gleichmäßig)."}},
     {3001,
-     {"Nominal of the pattern", "Enter the diameter of the pattern circle and the coordinates of its centre."},
-     {"Sollwert des Musters", "Geben Sie den Durchmesser des Lochkreises und die Koordinaten seines Mittelpunkts ein."}},
+     {"Nominal of the pattern",
+      "Enter the diameter of the pattern circle and the coordinates of its centre."},
+     {"Sollwert des Musters",
+      "Geben Sie den Durchmesser des Lochkreises und die Koordinaten seines Mittelpunkts ein."}},
     {3003,
      {"Circles of the bolt circle", "Enter the nominal diameter of the circles and their tolerances."},
      {"Kreise des Lochkreises", "Geben Sie den Solldurchmesser der Kreise und ihre Toleranzen ein."}},
     {3008,
      {"Rectangular pattern parameters",
       "Enter the points per circle, the number of holes along each axis and their spacing."},
-     {"Rechteckmusterparameter", "Geben Sie die Punkte je Kreis, die Anzahl der Bohrungen je Achse und ihren Abstand ein."}},
+     {"Rechteckmusterparameter",
+      "Geben Sie die Punkte je Kreis, die Anzahl der Bohrungen je Achse und ihren Abstand ein."}},
     {3006,
-     {"Measuring order", "Choose whether the holes are measured by rows or by columns, and how the probe returns."},
-     {"Messreihenfolge", "Wählen Sie, ob die Bohrungen zeilen- oder spaltenweise gemessen werden und wie der Taster zurückfährt."}},
+     {"Measuring order",
+      "Choose whether the holes are measured by rows or by columns, and how the probe returns."},
+     {"Messreihenfolge",
+      "Wählen Sie, ob die Bohrungen zeilen- oder spaltenweise gemessen werden und wie der Taster "
+      "zurückfährt."}},
     {3004,
-     {"Circles of the rectangular pattern", "Enter the nominal diameter of the circles and their tolerances."},
+     {"Circles of the rectangular pattern",
+      "Enter the nominal diameter of the circles and their tolerances."},
      {"Kreise des Rechteckmusters", "Geben Sie den Solldurchmesser der Kreise und ihre Toleranzen ein."}},
     {12000,
      {"Inspection report",
-      "Name the feature, choose the headings, rows, columns and graph of the report, and correct nominals and "
+      "Name the feature, choose the headings, rows, columns and graph of the report, and correct nominals "
+      "and "
       "tolerances on the second tab. OK writes the report; Repeat writes it and measures the next pattern."},
      {"Prüfbericht",
-      "Benennen Sie das Element, wählen Sie Kopfzeilen, Zeilen, Spalten und Grafik des Berichts, und korrigieren Sie "
-      "Sollwerte und Toleranzen auf der zweiten Registerkarte. OK schreibt den Bericht; Wiederholen schreibt ihn und "
+      "Benennen Sie das Element, wählen Sie Kopfzeilen, Zeilen, Spalten und Grafik des Berichts, und "
+      "korrigieren Sie "
+      "Sollwerte und Toleranzen auf der zweiten Registerkarte. OK schreibt den Bericht; Wiederholen schreibt "
+      "ihn und "
       "misst das nächste Muster."}},
 };
 
@@ -239,13 +258,15 @@ std::optional<Installation> LayOutInstallation(const QString& folder, const Inst
   inst.registryFile = inst.folder + QStringLiteral("/registry.reg");
   inst.userKey = options.userKey;
   if (!options.programName.isEmpty()) {
-    inst.programInformationFile = inst.folder + QStringLiteral("/Parts/") + options.programName + QStringLiteral(".ini");
+    inst.programInformationFile =
+        inst.folder + QStringLiteral("/Parts/") + options.programName + QStringLiteral(".ini");
   }
   if (!QDir().mkpath(inst.binFolder)) {
     Fail(error, QStringLiteral("Cannot create %1.").arg(inst.binFolder));
     return std::nullopt;
   }
-  const QString programFolder = options.programFolder.isEmpty() ? sys::ProgramFolder() : options.programFolder;
+  const QString programFolder =
+      options.programFolder.isEmpty() ? sys::ProgramFolder() : options.programFolder;
   if (!WriteRegistry(inst, options, error) || !WriteProgramInformationFile(inst, options, error) ||
       (options.copyStringTables && !CopyStringTables(inst, programFolder, error)) ||
       (options.copyGraphicsLibrary && !CopyGraphicsLibrary(inst, programFolder, error)) ||
@@ -257,9 +278,12 @@ std::optional<Installation> LayOutInstallation(const QString& folder, const Inst
 
 QString HelpFileHtml(const QString& languageCode) {
   const bool german = languageCode == QLatin1String("DEU");
-  QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head><meta charset=\"utf-8\"><title>%2</title></head>\n<body>\n")
-                     .arg(german ? QStringLiteral("de") : QStringLiteral("en"),
-                          german ? QStringLiteral("Lochmuster messen") : QStringLiteral("Measuring bolt patterns"));
+  QString html =
+      QStringLiteral(
+          "<!DOCTYPE html>\n<html lang=\"%1\">\n<head><meta "
+          "charset=\"utf-8\"><title>%2</title></head>\n<body>\n")
+          .arg(german ? QStringLiteral("de") : QStringLiteral("en"),
+               german ? QStringLiteral("Lochmuster messen") : QStringLiteral("Measuring bolt patterns"));
   for (const HelpTopic& t : kHelpTopics) {
     const char* const* text = german ? t.german : t.english;
     html += QStringLiteral("<section id=\"topic-%1\">\n<h2>%2</h2>\n<p>%3</p>\n</section>\n")

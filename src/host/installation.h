@@ -1,12 +1,11 @@
 #pragma once
 
-#include "host/context.h"
-
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "host/context.h"
 
 // A host installation laid out in a folder, as the host's setup would leave
 // it: everything the agent reads from the host besides its objects.

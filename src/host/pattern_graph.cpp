@@ -17,11 +17,13 @@ double MaxDeviation(const GraphInput& p) {
 
 double MaxHoleRadius(const GraphInput& p) {
   double largest = 0;
-  for (const GraphHole& h : p.holes) largest = std::max({largest, h.nominalDiameter / 2, h.actualDiameter / 2});
+  for (const GraphHole& h : p.holes)
+    largest = std::max({largest, h.nominalDiameter / 2, h.actualDiameter / 2});
   return largest;
 }
 
-Shape Circle(double x, double y, double r, Rgb colour, int width = 1, bool dashed = false, bool filled = false) {
+Shape Circle(double x, double y, double r, Rgb colour, int width = 1, bool dashed = false,
+             bool filled = false) {
   Shape s;
   s.kind = Shape::Kind::Circle;
   s.x1 = x;
@@ -74,13 +76,15 @@ std::optional<GraphInput> GraphInputFromBlock(const CoreDataBlock& block) {
   input.holes.reserve(static_cast<std::size_t>(g.circleCount));
   for (int i = 0; i < g.circleCount; ++i) {
     const GraphCircle& c = g.circles[i];
-    GraphHole h{c.nominalU, c.nominalV, c.nominalDiameter, c.actualU, c.actualV, c.actualDiameter, c.measured != 0, false};
+    GraphHole h{c.nominalU, c.nominalV,       c.nominalDiameter, c.actualU,
+                c.actualV,  c.actualDiameter, c.measured != 0,   false};
     if (!h.measured) {
       h.actualU = h.nominalU;
       h.actualV = h.nominalV;
       h.actualDiameter = h.nominalDiameter;
     }
-    h.outOfTolerance = h.measured && zone > 0 && 2 * std::hypot(h.actualU - h.nominalU, h.actualV - h.nominalV) > zone;
+    h.outOfTolerance =
+        h.measured && zone > 0 && 2 * std::hypot(h.actualU - h.nominalU, h.actualV - h.nominalV) > zone;
     input.holes.push_back(h);
   }
   if (!IsDrawable(input)) return std::nullopt;
@@ -92,7 +96,8 @@ bool IsDrawable(const GraphInput& p) {
       !(p.nominalDiameter > 0)) {
     return false;
   }
-  if (!Finite(p.actualCentreU) || !Finite(p.actualCentreV) || !Finite(p.actualDiameter) || !Finite(p.magnification)) {
+  if (!Finite(p.actualCentreU) || !Finite(p.actualCentreV) || !Finite(p.actualDiameter) ||
+      !Finite(p.magnification)) {
     return false;
   }
   for (const GraphHole& h : p.holes) {

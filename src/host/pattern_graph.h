@@ -1,11 +1,11 @@
 #pragma once
 
-#include "host/core_data_store.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "host/core_data_store.h"
 
 // The graph of a measured bolt pattern as a list of simple shapes in pixels:
 // the nominal pattern circle, the fitted one, each hole at its nominal place

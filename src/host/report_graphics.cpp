@@ -13,7 +13,8 @@ QString SharedLibraryFileName(const QString& systemName) {
 }
 
 ReportGraphicsLibrary::ReportGraphicsLibrary(const QString& binFolder)
-    : path_(QDir(binFolder).filePath(SharedLibraryFileName(QString::fromLatin1(kReportGraphicsLibraryName)))) {
+    : path_(
+          QDir(binFolder).filePath(SharedLibraryFileName(QString::fromLatin1(kReportGraphicsLibraryName)))) {
   // QLibrary would try other names (lib prefix, version suffixes) for a file
   // that is not there; the host loads exactly this file or nothing.
   if (!QFileInfo::exists(path_)) {
@@ -26,7 +27,8 @@ ReportGraphicsLibrary::ReportGraphicsLibrary(const QString& binFolder)
     return;
   }
   paint_ = reinterpret_cast<VossendraFunction>(library_->resolve(kReportGraphicsExport));
-  if (paint_ == nullptr) error_ = QStringLiteral("%1 has no export %2.").arg(path_, QLatin1String(kReportGraphicsExport));
+  if (paint_ == nullptr)
+    error_ = QStringLiteral("%1 has no export %2.").arg(path_, QLatin1String(kReportGraphicsExport));
 }
 
 ReportGraphicsLibrary::~ReportGraphicsLibrary() {

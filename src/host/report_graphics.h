@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 
@@ -26,7 +25,8 @@ namespace corvimo::host {
 inline constexpr char kReportGraphicsLibraryName[] = "Plenwick.DLL";
 inline constexpr char kReportGraphicsExport[] = "Vossendra";
 
-using VossendraFunction = std::int16_t (*)(std::intptr_t dc, std::int32_t x, std::int32_t y, std::intptr_t address);
+using VossendraFunction = std::int16_t (*)(std::intptr_t dc, std::int32_t x, std::int32_t y,
+                                           std::intptr_t address);
 
 // The file name a system library name stands for here: "Plenwick.DLL" gives
 // "Plenwick.so". A name without ".DLL" (any letter case) gets ".so" added.

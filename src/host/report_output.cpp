@@ -1,7 +1,5 @@
 #include "host/report_output.h"
 
-#include "host/evaluation.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -12,10 +10,11 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
-
 #include <cmath>
 #include <functional>
 #include <vector>
+
+#include "host/evaluation.h"
 
 namespace corvimo::host {
 namespace {
@@ -36,20 +35,28 @@ int ValueColumnOf(const QString& letter) {
 
 QString ColumnTitle(const QString& letter, bool limit) {
   switch (ValueColumnOf(letter)) {
-    case kActual: return QStringLiteral("Actual");
-    case kNominal: return QStringLiteral("Nominal");
-    case kPlusTol: return limit ? QStringLiteral("Upper") : QStringLiteral("Plus");
-    case kMinusTol: return limit ? QStringLiteral("Lower") : QStringLiteral("Minus");
-    case kDeviation: return QStringLiteral("Dev");
-    case kOutOfTol: return QStringLiteral("Out");
-    default: return {};
+    case kActual:
+      return QStringLiteral("Actual");
+    case kNominal:
+      return QStringLiteral("Nominal");
+    case kPlusTol:
+      return limit ? QStringLiteral("Upper") : QStringLiteral("Plus");
+    case kMinusTol:
+      return limit ? QStringLiteral("Lower") : QStringLiteral("Minus");
+    case kDeviation:
+      return QStringLiteral("Dev");
+    case kOutOfTol:
+      return QStringLiteral("Out");
+    default:
+      return {};
   }
 }
 
 QString Number(double value, int decimals) {
   QString text = QString::number(value, 'f', std::clamp(decimals, 0, 10));
   // A value that rounds to zero is shown without a sign, never "-0.0000".
-  if (text.startsWith(QLatin1Char('-')) && !text.contains(QRegularExpression(QStringLiteral("[1-9]")))) text.remove(0, 1);
+  if (text.startsWith(QLatin1Char('-')) && !text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+    text.remove(0, 1);
   return text;
 }
 
@@ -90,7 +97,8 @@ std::vector<Table> Tables(const FeatureReport& report) {
   std::vector<Table> tables;
   if (!report.format.rows.isEmpty()) tables.push_back({QString(), &report.format, &report.table});
   for (const CircleReport& c : report.circles) {
-    if (!c.format.rows.isEmpty()) tables.push_back({QStringLiteral("Circle %1").arg(c.index), &c.format, &c.table});
+    if (!c.format.rows.isEmpty())
+      tables.push_back({QStringLiteral("Circle %1").arg(c.index), &c.format, &c.table});
   }
   return tables;
 }
@@ -105,9 +113,12 @@ QList<Heading> Headings(const FeatureReport& report) {
   QList<Heading> headings;
   if (f.featureName) headings.append({QStringLiteral("Feature name"), report.name});
   if (f.featureType) headings.append({QStringLiteral("Feature type"), FeatureTypeName(report)});
-  if (f.sequenceNumber) headings.append({QStringLiteral("Feature number"), QString::number(report.featureNumber)});
-  if (f.charClass) headings.append({QStringLiteral("Characteristic class"), CharacteristicClassName(report.charClass)});
-  if (!report.identification.isEmpty()) headings.append({QStringLiteral("Identification"), report.identification});
+  if (f.sequenceNumber)
+    headings.append({QStringLiteral("Feature number"), QString::number(report.featureNumber)});
+  if (f.charClass)
+    headings.append({QStringLiteral("Characteristic class"), CharacteristicClassName(report.charClass)});
+  if (!report.identification.isEmpty())
+    headings.append({QStringLiteral("Identification"), report.identification});
   headings.append({QStringLiteral("Units"), report.inches ? QStringLiteral("inch") : QStringLiteral("mm")});
   return headings;
 }
@@ -147,7 +158,8 @@ struct Fonts {
 };
 
 void PaintGraph(QPainter& painter, const graph::GraphInput& input, const QRectF& box) {
-  const graph::Layout layout = graph::LayOutPatternGraph(input, box.left(), box.top(), box.width(), box.height());
+  const graph::Layout layout =
+      graph::LayOutPatternGraph(input, box.left(), box.top(), box.width(), box.height());
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   for (const graph::Shape& s : layout.shapes) {
@@ -155,10 +167,15 @@ void PaintGraph(QPainter& painter, const graph::GraphInput& input, const QRectF&
     painter.setPen(QPen(colour, s.penWidth, s.dashed ? Qt::DashLine : Qt::SolidLine));
     painter.setBrush(s.filled ? QBrush(colour) : QBrush(Qt::NoBrush));
     switch (s.kind) {
-      case graph::Shape::Kind::Circle: painter.drawEllipse(QPointF(s.x1, s.y1), s.r, s.r); break;
-      case graph::Shape::Kind::Line: painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2)); break;
+      case graph::Shape::Kind::Circle:
+        painter.drawEllipse(QPointF(s.x1, s.y1), s.r, s.r);
+        break;
+      case graph::Shape::Kind::Line:
+        painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
+        break;
       case graph::Shape::Kind::Text:
-        painter.drawText(QPointF(s.x1, s.y1 + painter.fontMetrics().ascent()), QString::fromStdString(s.text));
+        painter.drawText(QPointF(s.x1, s.y1 + painter.fontMetrics().ascent()),
+                         QString::fromStdString(s.text));
         break;
     }
   }
@@ -180,7 +197,8 @@ std::vector<Block> PageBlocks(const FeatureReport& report, const Fonts& fonts, d
                     }});
 
   const QList<Heading> headings = Headings(report);
-  blocks.push_back({line * static_cast<double>(headings.size()) + 10, [&fonts, headings, line, ascent](QPainter& p, double top) {
+  blocks.push_back({line * static_cast<double>(headings.size()) + 10,
+                    [&fonts, headings, line, ascent](QPainter& p, double top) {
                       double y = top;
                       for (const Heading& h : headings) {
                         p.setPen(Qt::black);
@@ -197,47 +215,49 @@ std::vector<Block> PageBlocks(const FeatureReport& report, const Fonts& fonts, d
     const bool titles = table.format->columnTitles;
     const QStringList columns = table.format->columns;
     const double labelWidth = 70;
-    const double cellWidth =
-        std::min(100.0, (width - 2 * kMargin - labelWidth) / std::max<double>(1, static_cast<double>(columns.size())));
+    const double cellWidth = std::min(
+        100.0, (width - 2 * kMargin - labelWidth) / std::max<double>(1, static_cast<double>(columns.size())));
     const double height = (table.title.isEmpty() ? 0 : line) + (titles ? line + 3 : 0) +
                           line * static_cast<double>(rows.size()) + 14;
     const bool limit = report.limitTolerancing;
     const QString title = table.title;
-    blocks.push_back({height, [&fonts, rows, titles, columns, labelWidth, cellWidth, limit, title, line](QPainter& p, double top) {
-                        double y = top;
-                        p.setPen(Qt::black);
-                        if (!title.isEmpty()) {
-                          p.setFont(fonts.bold);
-                          p.drawText(QRectF(kMargin, y, 300, line), Qt::AlignLeft | Qt::AlignVCenter, title);
-                          y += line;
-                        }
-                        if (titles) {
-                          p.setFont(fonts.bold);
-                          p.drawText(QRectF(kMargin, y, labelWidth, line), Qt::AlignLeft | Qt::AlignVCenter,
-                                     QStringLiteral("Row"));
-                          double x = kMargin + labelWidth;
-                          for (const QString& letter : columns) {
-                            p.drawText(QRectF(x, y, cellWidth - 8, line), Qt::AlignRight | Qt::AlignVCenter,
-                                       ColumnTitle(letter, limit));
-                            x += cellWidth;
-                          }
-                          y += line;
-                          p.drawLine(QPointF(kMargin, y),
-                                     QPointF(kMargin + labelWidth + cellWidth * static_cast<double>(columns.size()), y));
-                          y += 3;
-                        }
-                        p.setFont(fonts.body);
-                        for (const TableRow& row : rows) {
-                          p.setPen(row.out ? kOutColour : QColor(Qt::black));
-                          p.drawText(QRectF(kMargin, y, labelWidth, line), Qt::AlignLeft | Qt::AlignVCenter, row.label);
-                          double x = kMargin + labelWidth;
-                          for (const QString& cell : row.cells) {
-                            p.drawText(QRectF(x, y, cellWidth - 8, line), Qt::AlignRight | Qt::AlignVCenter, cell);
-                            x += cellWidth;
-                          }
-                          y += line;
-                        }
-                      }});
+    blocks.push_back(
+        {height,
+         [&fonts, rows, titles, columns, labelWidth, cellWidth, limit, title, line](QPainter& p, double top) {
+           double y = top;
+           p.setPen(Qt::black);
+           if (!title.isEmpty()) {
+             p.setFont(fonts.bold);
+             p.drawText(QRectF(kMargin, y, 300, line), Qt::AlignLeft | Qt::AlignVCenter, title);
+             y += line;
+           }
+           if (titles) {
+             p.setFont(fonts.bold);
+             p.drawText(QRectF(kMargin, y, labelWidth, line), Qt::AlignLeft | Qt::AlignVCenter,
+                        QStringLiteral("Row"));
+             double x = kMargin + labelWidth;
+             for (const QString& letter : columns) {
+               p.drawText(QRectF(x, y, cellWidth - 8, line), Qt::AlignRight | Qt::AlignVCenter,
+                          ColumnTitle(letter, limit));
+               x += cellWidth;
+             }
+             y += line;
+             p.drawLine(QPointF(kMargin, y),
+                        QPointF(kMargin + labelWidth + cellWidth * static_cast<double>(columns.size()), y));
+             y += 3;
+           }
+           p.setFont(fonts.body);
+           for (const TableRow& row : rows) {
+             p.setPen(row.out ? kOutColour : QColor(Qt::black));
+             p.drawText(QRectF(kMargin, y, labelWidth, line), Qt::AlignLeft | Qt::AlignVCenter, row.label);
+             double x = kMargin + labelWidth;
+             for (const QString& cell : row.cells) {
+               p.drawText(QRectF(x, y, cellWidth - 8, line), Qt::AlignRight | Qt::AlignVCenter, cell);
+               x += cellWidth;
+             }
+             y += line;
+           }
+         }});
   };
 
   // The feature's own table, its graph, then the tables of its circles.
@@ -303,9 +323,17 @@ QString FeatureTypeName(const FeatureReport& report) {
     const char* name;
   };
   static constexpr Range kNames[] = {
-      {1, 1, "Point"},     {2, 2, "Plane"},   {3, 3, "Line"},      {4, 6, "Circle"},
-      {7, 9, "Sphere"},    {10, 12, "Cylinder"}, {13, 15, "Cone"}, {16, 18, "Ellipse"},
-      {19, 19, "Distance"}, {20, 22, "Width"}, {29, 29, "Rectangular pattern"},
+      {1, 1, "Point"},
+      {2, 2, "Plane"},
+      {3, 3, "Line"},
+      {4, 6, "Circle"},
+      {7, 9, "Sphere"},
+      {10, 12, "Cylinder"},
+      {13, 15, "Cone"},
+      {16, 18, "Ellipse"},
+      {19, 19, "Distance"},
+      {20, 22, "Width"},
+      {29, 29, "Rectangular pattern"},
   };
   for (const Range& r : kNames) {
     if (report.featureType >= r.first && report.featureType <= r.last) return QString::fromLatin1(r.name);
@@ -314,9 +342,11 @@ QString FeatureTypeName(const FeatureReport& report) {
 }
 
 QString CharacteristicClassName(int characteristicClass) {
-  static const QStringList names{QStringLiteral("Critical"), QStringLiteral("Major"), QStringLiteral("Standard"),
-                                 QStringLiteral("Minor"), QStringLiteral("Reference")};
-  return characteristicClass >= 0 && characteristicClass < names.size() ? names.at(characteristicClass) : QString();
+  static const QStringList names{QStringLiteral("Critical"), QStringLiteral("Major"),
+                                 QStringLiteral("Standard"), QStringLiteral("Minor"),
+                                 QStringLiteral("Reference")};
+  return characteristicClass >= 0 && characteristicClass < names.size() ? names.at(characteristicClass)
+                                                                        : QString();
 }
 
 std::optional<graph::GraphInput> GraphInputFromPattern(const PatternResult& pattern, double positionZoneMm) {
@@ -407,14 +437,17 @@ bool WriteReportPng(const FeatureReport& report, const QString& path, QString* e
       PaintPage(painter, pages[i], static_cast<int>(i + 1), static_cast<int>(pages.size()), fonts, kPageWidth,
                 kPageHeight);
     }
-    const QString file = i == 0 ? path : info.dir().filePath(QStringLiteral("%1-page%2.png").arg(info.completeBaseName()).arg(i + 1));
+    const QString file =
+        i == 0 ? path
+               : info.dir().filePath(QStringLiteral("%1-page%2.png").arg(info.completeBaseName()).arg(i + 1));
     if (!image.save(file, "PNG")) return Fail(error, QStringLiteral("Cannot write %1.").arg(file));
   }
   return true;
 }
 
 bool WriteReportPdf(const FeatureReport& report, const QString& path, QString* error) {
-  if (!QFileInfo(path).absoluteDir().exists()) return Fail(error, QStringLiteral("Cannot write %1: no such folder.").arg(path));
+  if (!QFileInfo(path).absoluteDir().exists())
+    return Fail(error, QStringLiteral("Cannot write %1: no such folder.").arg(path));
   QPdfWriter writer(path);
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -436,10 +469,11 @@ bool WriteReportPdf(const FeatureReport& report, const QString& path, QString* e
   return true;
 }
 
-bool WriteReportFiles(const FeatureReport& report, const QString& folder, const QString& baseName, ReportFiles* files,
-                      QString* error) {
+bool WriteReportFiles(const FeatureReport& report, const QString& folder, const QString& baseName,
+                      ReportFiles* files, QString* error) {
   const QDir dir(folder);
-  ReportFiles written{dir.filePath(baseName + QStringLiteral(".txt")), dir.filePath(baseName + QStringLiteral(".png")),
+  ReportFiles written{dir.filePath(baseName + QStringLiteral(".txt")),
+                      dir.filePath(baseName + QStringLiteral(".png")),
                       dir.filePath(baseName + QStringLiteral(".pdf"))};
   if (!WriteReportText(report, written.text, error) || !WriteReportPng(report, written.png, error) ||
       !WriteReportPdf(report, written.pdf, error)) {

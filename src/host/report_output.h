@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 #include "host/pattern_graph.h"
 #include "host/virtual_cmm.h"
-
-#include <QString>
-
-#include <optional>
 
 class QPainter;
 
@@ -35,8 +34,10 @@ void PaintReportPage(QPainter& painter, const FeatureReport& report, int width, 
 
 // Each writes one file; false, with the reason in `error`, when it cannot.
 bool WriteReportText(const FeatureReport& report, const QString& path, QString* error = nullptr);
-bool WriteReportPng(const FeatureReport& report, const QString& path, QString* error = nullptr);  // A4, 96 dpi
-bool WriteReportPdf(const FeatureReport& report, const QString& path, QString* error = nullptr);  // one A4 page
+bool WriteReportPng(const FeatureReport& report, const QString& path,
+                    QString* error = nullptr);  // A4, 96 dpi
+bool WriteReportPdf(const FeatureReport& report, const QString& path,
+                    QString* error = nullptr);  // one A4 page
 
 struct ReportFiles {
   QString text, png, pdf;

@@ -1,11 +1,11 @@
 #include "host/simulated_host.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "host/cmm_executor.h"
 #include "host/context_server.h"
 #include "host/host_classes.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace corvimo::host {
 
@@ -28,7 +28,8 @@ SimulatedHost::SimulatedHost(const Installation* installation, SimulatedHostOpti
   context_ = Context::Create(std::move(settings), std::make_shared<CmmExecutor>(cmm_));
 
   reportFolder_ = options.reportFolder;
-  if (reportFolder_.isEmpty() && installation != nullptr) reportFolder_ = installation->folder + QStringLiteral("/Reports");
+  if (reportFolder_.isEmpty() && installation != nullptr)
+    reportFolder_ = installation->folder + QStringLiteral("/Reports");
   cmm_->SetReportHandler([this](const FeatureReport& report) { WriteReport(report); });
 }
 
@@ -62,7 +63,8 @@ void SimulatedHost::WriteReport(const FeatureReport& report) {
 QString ReportBaseName(const QString& featureName) {
   QString name;
   for (QChar c : featureName) {
-    if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('_') || c == QLatin1Char('-')) name += c;
+    if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('_') || c == QLatin1Char('-'))
+      name += c;
   }
   return name.isEmpty() ? QStringLiteral("report") : name;
 }

@@ -1,17 +1,16 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "host/context.h"
 #include "host/core_data_store.h"
 #include "host/installation.h"
 #include "host/report_output.h"
 #include "host/virtual_cmm.h"
-
-#include <QString>
-#include <QStringList>
-
-#include <cstdint>
-#include <memory>
-#include <vector>
 
 // The simulated host wired together: the core data of its session, the
 // virtual CMM with a part on its table, and the context it hands an agent,

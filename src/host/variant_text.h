@@ -1,8 +1,8 @@
 #pragma once
 
-#include "automation/variant.h"
-
 #include <QString>
+
+#include "automation/variant.h"
 
 // Automation values as one line of text, for the host's call log and its
 // messages. The form does not depend on the user's locale, so a log compares

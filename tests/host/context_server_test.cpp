@@ -1,9 +1,9 @@
 // The context server as the screen scaling asks it: by ProgID, then by name.
 #include "host/context_server.h"
 
-#include "automation/class_registry.h"
-
 #include <gtest/gtest.h>
+
+#include "automation/class_registry.h"
 
 namespace corvimo::host {
 namespace {
@@ -33,8 +33,10 @@ TEST(ContextServer, AnswersOnlyTheContextsItHas) {
   };
   for (const Case& c : cases) {
     RegisterContextServer(c.configured);
-    EXPECT_EQ(Ask("Brevallo\\Online") != nullptr, c.online) << c.configured.join(QLatin1Char(';')).toStdString();
-    EXPECT_EQ(Ask("Brevallo\\Offline") != nullptr, c.offline) << c.configured.join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(Ask("Brevallo\\Online") != nullptr, c.online)
+        << c.configured.join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(Ask("Brevallo\\Offline") != nullptr, c.offline)
+        << c.configured.join(QLatin1Char(';')).toStdString();
   }
   automation::UnregisterClass(QString::fromLatin1(kContextServerProgId));
 }

@@ -2,14 +2,13 @@
 // complete later from the event loop.
 #include "host/context.h"
 
-#include "automation/class_registry.h"
-#include "automation/error.h"
-
-#include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <stdexcept>
+
+#include "automation/class_registry.h"
+#include "automation/error.h"
 
 namespace corvimo::host {
 namespace {
@@ -202,7 +201,8 @@ TEST_F(ContextTest, WithoutMachineOrAgent) {
 }
 
 TEST_F(ContextTest, MonitorEventPostKeepsTheErrorArray) {
-  Variant error(automation::MakeArray({Variant(5000), Variant("Corvimo.Measure"), Variant("Probe not found")}));
+  Variant error(
+      automation::MakeArray({Variant(5000), Variant("Corvimo.Measure"), Variant("Probe not found")}));
   Call(context, QStringLiteral("MonitorEventPost"), {Variant(static_cast<std::int16_t>(9)), ByRef(error)});
 
   ASSERT_EQ(context->MonitorEvents().size(), 1u);
@@ -227,7 +227,8 @@ TEST_F(ContextTest, InstructionsAndAgentCompletion) {
   Let(context, QStringLiteral("InstructionAccumulator"), Variant(instructions));
   ASSERT_EQ(context->Instructions().size(), 1u);
   EXPECT_EQ(context->Instructions().front(), instructions);
-  EXPECT_EQ(context->CallLogText().back(), QLatin1String("InstructionAccumulator = (\"3\", \"BC1Measure\", \"PR\")"));
+  EXPECT_EQ(context->CallLogText().back(),
+            QLatin1String("InstructionAccumulator = (\"3\", \"BC1Measure\", \"PR\")"));
 
   EXPECT_FALSE(context->AgentCompletion().has_value());
   Variant flag(false);

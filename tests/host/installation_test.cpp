@@ -2,18 +2,18 @@
 // RegEntry, the settings locations, the INI functions and the string lookup.
 #include "host/installation.h"
 
-#include "host/report_graphics.h"
-#include "platform/reg_entry.h"
-#include "platform/settings.h"
-#include "support/host_installation.h"
-#include "sys/string_table.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "host/report_graphics.h"
+#include "platform/reg_entry.h"
+#include "platform/settings.h"
+#include "support/host_installation.h"
+#include "sys/string_table.h"
 
 namespace corvimo::host {
 namespace {
@@ -73,14 +73,16 @@ TEST(Installation, RegistryHoldsEveryKeyAndDefaultTheAgentReads) {
 TEST(Installation, ProgramFilesStringTablesHelpAndGraphicsLibraryAreInPlace) {
   InstallationOptions options;
   options.programEntries[QStringLiteral("MeasureWizard")][QStringLiteral("Mode")] = QStringLiteral("1");
-  options.programEntries[QStringLiteral("LastSeqUsed")][QStringLiteral("MeasureCircle")] = QStringLiteral("4");
+  options.programEntries[QStringLiteral("LastSeqUsed")][QStringLiteral("MeasureCircle")] =
+      QStringLiteral("4");
   corvimo::test_support::HostInstallation install(options);
   ASSERT_TRUE(install.Ok());
 
   const QString ini = install->programInformationFile;
   EXPECT_TRUE(ini.endsWith(QLatin1String("/Parts/Flange.ini")));
   EXPECT_EQ(ReadIniString(ini, QStringLiteral("MeasureWizard"), QStringLiteral("Mode")), QLatin1String("1"));
-  EXPECT_EQ(ReadIniString(ini, QStringLiteral("lastseqused"), QStringLiteral("MeasureCircle")), QLatin1String("4"));
+  EXPECT_EQ(ReadIniString(ini, QStringLiteral("lastseqused"), QStringLiteral("MeasureCircle")),
+            QLatin1String("4"));
   QFile file(ini);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray text = file.readAll();

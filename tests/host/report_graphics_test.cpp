@@ -2,13 +2,13 @@
 // painting into a picture box's device context, as the report window uses it.
 #include "host/report_graphics.h"
 
+#include <gtest/gtest.h>
+
 #include "forms/form.h"
 #include "forms/picture_box.h"
 #include "forms/screen.h"
 #include "host/pattern_graph.h"
 #include "support/host_installation.h"
-
-#include <gtest/gtest.h>
 
 namespace corvimo::host {
 namespace {
@@ -26,7 +26,8 @@ CoreDataBlock FourHoles() {
   g.nominalPatternDiameter = 100;
   g.actualPatternDiameter = 100;
   const double places[4][2] = {{50, 0}, {0, 50}, {-50, 0}, {0, -50}};
-  for (int i = 0; i < 4; ++i) g.circles[i] = {places[i][0], places[i][1], 10, places[i][0], places[i][1], 10, 1};
+  for (int i = 0; i < 4; ++i)
+    g.circles[i] = {places[i][0], places[i][1], 10, places[i][0], places[i][1], 10, 1};
   g.circles[1].actualU += 0.03;
   g.circles[1].actualV += 0.04;
   return block;

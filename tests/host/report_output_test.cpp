@@ -2,14 +2,14 @@
 // report format, and how its files are written.
 #include "host/report_output.h"
 
-#include "host/simulated_host.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "host/simulated_host.h"
 
 namespace corvimo::host {
 namespace {
@@ -42,7 +42,9 @@ TEST(ReportOutput, HeadingsFollowTheFormatFlags) {
     QStringList absent;
   };
   const Case cases[] = {
-      {"%?#^ANPMDO:X", {"Feature name:", "BC7", "Feature type:", "Bolt circle", "Feature number:", "3", "Major"}, {}},
+      {"%?#^ANPMDO:X",
+       {"Feature name:", "BC7", "Feature type:", "Bolt circle", "Feature number:", "3", "Major"},
+       {}},
       {"%ANPMDO:X", {"Feature name:"}, {"Feature type:", "Feature number:", "Characteristic class:"}},
       {":", {"INSPECTION REPORT", "Units:"}, {"Feature name:", "Row"}},
   };
@@ -51,8 +53,10 @@ TEST(ReportOutput, HeadingsFollowTheFormatFlags) {
     report.pattern = PatternResult{};
     report.pattern->kind = 14;
     const QString text = ReportText(report);
-    for (const QString& p : c.present) EXPECT_TRUE(text.contains(p)) << c.format << " lacks " << p.toStdString();
-    for (const QString& a : c.absent) EXPECT_FALSE(text.contains(a)) << c.format << " has " << a.toStdString();
+    for (const QString& p : c.present)
+      EXPECT_TRUE(text.contains(p)) << c.format << " lacks " << p.toStdString();
+    for (const QString& a : c.absent)
+      EXPECT_FALSE(text.contains(a)) << c.format << " has " << a.toStdString();
   }
   FeatureReport withId = ReportWith(":");
   withId.identification = QStringLiteral("Lot 9");
@@ -61,7 +65,8 @@ TEST(ReportOutput, HeadingsFollowTheFormatFlags) {
 
 TEST(ReportOutput, TableShowsTheChosenRowsAndColumns) {
   const QStringList lines = Lines(ReportWith("NPMDB:TP,X,Y,A"));
-  const qsizetype header = lines.indexOf(QStringLiteral("Row        Nominal        Plus       Minus         Dev"));
+  const qsizetype header =
+      lines.indexOf(QStringLiteral("Row        Nominal        Plus       Minus         Dev"));
   ASSERT_GE(header, 0) << lines.join('\n').toStdString();
   // The position row has only its plus tolerance; "B" is a blank column.
   EXPECT_EQ(lines.at(header + 1), QLatin1String("TP                      0.0500                  0.0240"));
@@ -89,7 +94,8 @@ TEST(ReportOutput, LongReportsGoOnToFurtherPages) {
   ASSERT_TRUE(folder.isValid());
   ReportFiles files;
   QString error;
-  ASSERT_TRUE(WriteReportFiles(report, folder.path(), QStringLiteral("BC7"), &files, &error)) << error.toStdString();
+  ASSERT_TRUE(WriteReportFiles(report, folder.path(), QStringLiteral("BC7"), &files, &error))
+      << error.toStdString();
   EXPECT_FALSE(QImage(files.png).isNull());
   EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("BC7-page2.png"))));
   EXPECT_TRUE(ReportText(report).contains(QLatin1String("Circle 12")));

@@ -4,14 +4,7 @@
 // The job ends with the inspection report written as text, PNG and PDF.
 //
 // Set CORVIMO_KEEP_JOB_OUTPUT to a folder to keep the report files there.
-#include "host/simulated_host.h"
-
-#include "automation/class_registry.h"
-#include "forms/form.h"
-#include "forms/picture_box.h"
-#include "forms/screen.h"
-#include "host/report_graphics.h"
-#include "support/host_installation.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QEventLoop>
@@ -21,7 +14,13 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include "automation/class_registry.h"
+#include "forms/form.h"
+#include "forms/picture_box.h"
+#include "forms/screen.h"
+#include "host/report_graphics.h"
+#include "host/simulated_host.h"
+#include "support/host_installation.h"
 
 namespace corvimo::host {
 namespace {
@@ -77,7 +76,8 @@ class JobAgent : public automation::DispatchObject<JobAgent> {
 };
 
 double Cell(const ObjectRef& core, int row, int column) {
-  return Get(core, QStringLiteral("s"), {Variant(static_cast<std::int16_t>(row)), Variant(static_cast<std::int16_t>(column))})
+  return Get(core, QStringLiteral("s"),
+             {Variant(static_cast<std::int16_t>(row)), Variant(static_cast<std::int16_t>(column))})
       .ToDouble();
 }
 
@@ -96,7 +96,8 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
   // The host's objects, created and attached as an agent does.
   const ObjectRef core = CreateObject(QStringLiteral("DravelCoreData.DravelCoreData"));
   ASSERT_TRUE(Call(core, QStringLiteral("Initialize"),
-                   {Get(context, QStringLiteral("CommonDataProcess")), Get(context, QStringLiteral("CommonDataHandle"))})
+                   {Get(context, QStringLiteral("CommonDataProcess")),
+                    Get(context, QStringLiteral("CommonDataHandle"))})
                   .ToBool());
   const ObjectRef library = CreateObject(QStringLiteral("KestorLibrary.KestorLibrary"));
   ASSERT_TRUE(Call(library, QStringLiteral("Initialize")).ToBool());
@@ -123,9 +124,11 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
     int row;
   };
   for (const Tol& t : {Tol{"D", 5}, Tol{"X", 2}, Tol{"Y", 3}, Tol{"P", 9}}) {
-    Call(library, QStringLiteral("SetBPTolerances"), {Variant(t.key), Cell(core, t.row, 2), Cell(core, t.row, 3)});
+    Call(library, QStringLiteral("SetBPTolerances"),
+         {Variant(t.key), Cell(core, t.row, 2), Cell(core, t.row, 3)});
   }
-  Let(library, QStringLiteral("LinearResolution"), Get(core, QStringLiteral("S6A"), {Variant(static_cast<std::int16_t>(1))}));
+  Let(library, QStringLiteral("LinearResolution"),
+      Get(core, QStringLiteral("S6A"), {Variant(static_cast<std::int16_t>(1))}));
   Let(library, QStringLiteral("BPFormat"), Variant("NPMD:DI,X,Y,TP"));  // each circle's own report
   Let(library, QStringLiteral("FeatureNamePrefix"), Variant("BC"));
   Variant touches(static_cast<std::int16_t>(4));
@@ -140,7 +143,8 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
     const automation::SafeArray& r = record.ToArray();
     if ((r.At(0).ToLong() & 1) == 0 || (r.At(0).ToLong() & 4) != 0) continue;
     ASSERT_TRUE(agent->Send(r.At(1).ToString(), false)) << r.At(1).ToString().toStdString();
-    ASSERT_EQ(Status(core), 0) << r.At(1).ToString().toStdString() << ": " << host.Cmm()->LastMessage().toStdString();
+    ASSERT_EQ(Status(core), 0) << r.At(1).ToString().toStdString() << ": "
+                               << host.Cmm()->LastMessage().toStdString();
     ++measuring;
   }
   EXPECT_GT(measuring, 6 * 4);
@@ -170,10 +174,12 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
   EXPECT_NEAR(Cell(core, 0, 0), 50, 0.05);  // radius of the pattern circle
   EXPECT_NEAR(Cell(core, 5, 0), 100, 0.1);  // its diameter
   // The diameter's tolerance made tight enough to fail it.
-  const QString records[] = {QStringLiteral("DV 5,2,.002"), QStringLiteral("DV 5,3,.002"), QStringLiteral("SF BC1,2"),
-                             QStringLiteral("ID Lot 4711"), QStringLiteral("RP ") + format};
+  const QString records[] = {QStringLiteral("DV 5,2,.002"), QStringLiteral("DV 5,3,.002"),
+                             QStringLiteral("SF BC1,2"), QStringLiteral("ID Lot 4711"),
+                             QStringLiteral("RP ") + format};
   for (const QString& text : records) {
-    ASSERT_TRUE(Call(library, QStringLiteral("AppendRecord"), {Variant(1), Variant(text)}).ToBool()) << text.toStdString();
+    ASSERT_TRUE(Call(library, QStringLiteral("AppendRecord"), {Variant(1), Variant(text)}).ToBool())
+        << text.toStdString();
   }
   int reportRecords = 0;
   while (Call(library, QStringLiteral("GetNextRecord"), {ByRef(record)}).ToBool()) {
@@ -192,7 +198,8 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
   Call(context, QStringLiteral("AgentComplete"), {ByRef(cancelled)});
   ASSERT_TRUE(host.Context()->AgentCompletion().has_value());
   EXPECT_FALSE(*host.Context()->AgentCompletion());
-  EXPECT_TRUE(host.Context()->HostMessages().isEmpty()) << host.Context()->HostMessages().join('\n').toStdString();
+  EXPECT_TRUE(host.Context()->HostMessages().isEmpty())
+      << host.Context()->HostMessages().join('\n').toStdString();
   EXPECT_EQ(static_cast<int>(host.Context()->Commands().size()), agent->Sent());
 
   // The printed report.
@@ -202,8 +209,8 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
   QFile text(files.text);
   ASSERT_TRUE(text.open(QIODevice::ReadOnly));
   const QString report = QString::fromUtf8(text.readAll());
-  for (const char* expected : {"Feature name:", "BC1", "Bolt circle", "Standard", "Lot 4711", "Actual", "Nominal",
-                               "Circle 1", "Circle 6", "deviations magnified"}) {
+  for (const char* expected : {"Feature name:", "BC1", "Bolt circle", "Standard", "Lot 4711", "Actual",
+                               "Nominal", "Circle 1", "Circle 6", "deviations magnified"}) {
     EXPECT_TRUE(report.contains(QLatin1String(expected))) << expected << "\n" << report.toStdString();
   }
   // The pattern circle's diameter, 0.003 under its nominal, is now out of

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "host/installation.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <optional>
+
+#include "host/installation.h"
 
 // A host installation for one test: laid out in a temporary folder, with
 // CORVIMO_REGISTRY pointing at its hive while the object lives (the previous

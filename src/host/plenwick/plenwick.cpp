@@ -2,14 +2,14 @@
 // feature into a device context. See host/report_graphics.h for the export.
 // Only the device context's function table is used, through
 // forms/device_context.h: the library links nothing of the window toolkit.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
 #include "forms/device_context.h"
 #include "host/core_data_store.h"
 #include "host/pattern_graph.h"
 #include "host/report_graphics.h"
-
-#include <cmath>
-#include <cstddef>
-#include <cstdint>
 
 namespace {
 
@@ -20,7 +20,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A table from a toolkit too old to have every function we call is not used.
 bool Usable(corvimo_dc* dc) {
-  return dc != nullptr && dc->ops != nullptr && dc->ops->size >= offsetof(corvimo_dc_ops, text_out) + sizeof(void*);
+  return dc != nullptr && dc->ops != nullptr &&
+         dc->ops->size >= offsetof(corvimo_dc_ops, text_out) + sizeof(void*);
 }
 
 std::int32_t Px(double v) { return static_cast<std::int32_t>(std::lround(v)); }
@@ -59,7 +60,9 @@ void Draw(corvimo_dc* dc, const graph::Shape& s) {
       corvimo_dc_ellipse(dc, Px(s.x1 - s.r), Px(s.y1 - s.r), Px(s.x1 + s.r) + 1, Px(s.y1 + s.r) + 1);
       corvimo_dc_set_no_fill(dc);
       return;
-    case graph::Shape::Kind::Line: corvimo_dc_line(dc, Px(s.x1), Px(s.y1), Px(s.x2), Px(s.y2)); return;
+    case graph::Shape::Kind::Line:
+      corvimo_dc_line(dc, Px(s.x1), Px(s.y1), Px(s.x2), Px(s.y2));
+      return;
     case graph::Shape::Kind::Text:
       corvimo_dc_set_text_color(dc, Colour(s.colour));
       corvimo_dc_set_font(dc, nullptr, 8, 0);
@@ -69,7 +72,8 @@ void Draw(corvimo_dc* dc, const graph::Shape& s) {
 }
 
 // What the preview shows when there is nothing to draw: a crossed frame.
-void DrawNothing(corvimo_dc* dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+void DrawNothing(corvimo_dc* dc, std::int32_t left, std::int32_t top, std::int32_t right,
+                 std::int32_t bottom) {
   const corvimo_color grey = CORVIMO_RGB(160, 160, 160);
   corvimo_dc_set_pen(dc, grey, 1);
   corvimo_dc_set_no_fill(dc);
@@ -81,7 +85,8 @@ void DrawNothing(corvimo_dc* dc, std::int32_t left, std::int32_t top, std::int32
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) std::int16_t Vossendra(std::intptr_t dc, std::int32_t x,
-                                                                        std::int32_t y, std::intptr_t address) {
+                                                                         std::int32_t y,
+                                                                         std::intptr_t address) {
   auto* context = reinterpret_cast<corvimo_dc*>(dc);
   if (!Usable(context)) return 0;
   std::int32_t width = 0;
