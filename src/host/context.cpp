@@ -239,6 +239,8 @@ void Context::CompleteFront() {
 // calls may post further commands meanwhile, so the record is looked up anew
 // after each call that leaves the context.
 void Context::Finish(std::int32_t id) {
+  // A priority command may run nested inside another command's completion.
+  const bool wasRunning = running_;
   running_ = true;
   const QString text = Find(id)->text;
   int status = 0;
@@ -279,7 +281,7 @@ void Context::Finish(std::int32_t id) {
       messages_ << QStringLiteral("No agent to tell that command %1 completed.").arg(id);
     }
   }
-  running_ = false;
+  running_ = wasRunning;
   Q_EMIT commandCompleted(id, status);
 }
 
