@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/context.h"
+#include "host/core_data_store.h"
+#include "host/installation.h"
+#include "host/report_output.h"
+#include "host/virtual_cmm.h"
+
+// The simulated host wired together: the core data of its session, the
+// virtual CMM with a part on its table, and the context it hands an agent,
+// whose commands go to the CMM. Every report that an "RP" record finishes is
+// written (text, PNG, PDF) into the report folder. Creating one registers the
+// host's classes: the core data, the feature command library and the context
+// server.
+namespace corvimo::host {
+
+struct SimulatedHostOptions {
+  // The context's answers; the program information file and user key are
+  // taken from the installation when one is given, the core data's process
+  // and handle always from the host's store.
+  ContextSettings context;
+  Part part = Part::DefaultBoltCircle();
+  // Puts the core data into shared memory, for an agent in another process.
+  bool publishCoreData = false;
+  // The contexts the context server "Halvory.Application" has.
+  QStringList serverContexts;
+  // Where finished reports go; empty: <installation>/Reports, or nowhere
+  // without an installation.
+  QString reportFolder;
+};
+
+class SimulatedHost {
+ public:
+  explicit SimulatedHost(const Installation* installation = nullptr, SimulatedHostOptions options = {});
+  ~SimulatedHost();
+  SimulatedHost(const SimulatedHost&) = delete;
+  SimulatedHost& operator=(const SimulatedHost&) = delete;
+
+  const std::shared_ptr<CoreDataStore>& Store() const { return store_; }
+  const std::shared_ptr<VirtualCmm>& Cmm() const { return cmm_; }
+  const std::shared_ptr<host::Context>& Context() const { return context_; }
+  // The context as the agent receives it.
+  automation::ObjectRef ContextObject() const { return context_; }
+
+  // The address of the core data's block in this process: what the report
+  // graphics library's Vossendra reads.
+  std::intptr_t GraphicsAddress() const;
+
+  // Reports written so far, and what went wrong writing one.
+  const std::vector<ReportFiles>& WrittenReports() const { return written_; }
+  const QStringList& ReportErrors() const { return reportErrors_; }
+  const QString& ReportFolder() const { return reportFolder_; }
+
+ private:
+  void WriteReport(const FeatureReport& report);
+
+  std::shared_ptr<CoreDataStore> store_;
+  std::shared_ptr<VirtualCmm> cmm_;
+  std::shared_ptr<host::Context> context_;
+  QString reportFolder_;
+  std::vector<ReportFiles> written_;
+  QStringList reportErrors_;
+};
+
+// A file name for a report of a feature: the name's letters, digits, "_" and
+// "-", or "report" when none is left.
+QString ReportBaseName(const QString& featureName);
+
+}  // namespace corvimo::host

@@ -1,0 +1,252 @@
+// A whole bolt-circle job on the simulated host, driven the way an agent
+// drives it but without one: every host object is reached by member name, and
+// every command goes through the context and completes from the event loop.
+// The job ends with the inspection report written as text, PNG and PDF.
+//
+// Set CORVIMO_KEEP_JOB_OUTPUT to a folder to keep the report files there.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+#include "automation/class_registry.h"
+#include "forms/form.h"
+#include "forms/picture_box.h"
+#include "forms/screen.h"
+#include "host/report_graphics.h"
+#include "host/simulated_host.h"
+#include "support/host_installation.h"
+
+namespace corvimo::host {
+namespace {
+
+using automation::ByRef;
+using automation::Call;
+using automation::CreateObject;
+using automation::Get;
+using automation::Let;
+using automation::ObjectRef;
+using automation::Variant;
+
+// The agent's side of posting: post with notify, then let the event loop
+// run until the host calls CommandComplete.
+class JobAgent : public automation::DispatchObject<JobAgent> {
+ public:
+  static const automation::MemberTable<JobAgent>& Members() {
+    static const automation::MemberTable<JobAgent> table = [] {
+      automation::MemberTable<JobAgent> t;
+      t.Method("CommandComplete", [](JobAgent& a, automation::Args&) {
+        a.pending_ = false;
+        if (a.loop_ != nullptr) a.loop_->quit();
+        return Variant();
+      });
+      return t;
+    }();
+    return table;
+  }
+
+  explicit JobAgent(ObjectRef context) : context_(std::move(context)) {}
+
+  // Posts and waits; false when the host did not complete it in time.
+  bool Send(const QString& command, bool report = true) {
+    pending_ = true;
+    Call(context_, QStringLiteral("CommandPost"), {Variant(command), true, report});
+    if (pending_) {
+      QEventLoop loop;
+      QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+      loop_ = &loop;
+      loop.exec();
+      loop_ = nullptr;
+    }
+    ++sent_;
+    return !pending_;
+  }
+  int Sent() const { return sent_; }
+
+ private:
+  ObjectRef context_;
+  bool pending_ = false;
+  int sent_ = 0;
+  QEventLoop* loop_ = nullptr;
+};
+
+double Cell(const ObjectRef& core, int row, int column) {
+  return Get(core, QStringLiteral("s"),
+             {Variant(static_cast<std::int16_t>(row)), Variant(static_cast<std::int16_t>(column))})
+      .ToDouble();
+}
+
+int Status(const ObjectRef& core) { return Get(core, QStringLiteral("S0")).ToLong(); }
+
+TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
+  corvimo::test_support::HostInstallation install;
+  ASSERT_TRUE(install.Ok());
+  SimulatedHostOptions options;
+  options.context.machineTimeMs = 1;
+  SimulatedHost host(&install.Get(), options);
+  const ObjectRef context = host.ContextObject();
+  auto agent = std::make_shared<JobAgent>(context);
+  host.Context()->SetAgent(agent);
+
+  // The host's objects, created and attached as an agent does.
+  const ObjectRef core = CreateObject(QStringLiteral("DravelCoreData.DravelCoreData"));
+  ASSERT_TRUE(Call(core, QStringLiteral("Initialize"),
+                   {Get(context, QStringLiteral("CommonDataProcess")),
+                    Get(context, QStringLiteral("CommonDataHandle"))})
+                  .ToBool());
+  const ObjectRef library = CreateObject(QStringLiteral("KestorLibrary.KestorLibrary"));
+  ASSERT_TRUE(Call(library, QStringLiteral("Initialize")).ToBool());
+  Variant kind(static_cast<std::int16_t>(14));
+  Call(library, QStringLiteral("NewFeature"), {ByRef(kind)});
+
+  // The pattern from the host's current feature: six holes of 10 on a circle
+  // of 100, the first at 0 degrees.
+  ASSERT_EQ(Get(core, QStringLiteral("s1")).ToLong(), 2);
+  Let(library, QStringLiteral("ActivePlane"), Variant("XY"));
+  Let(library, QStringLiteral("ProbeCompType"), Variant("INT"));
+  Variant x(Cell(core, 2, 1)), y(Cell(core, 3, 1)), z(Cell(core, 4, 1));
+  Call(library, QStringLiteral("SetFirstPosition"), {ByRef(x), ByRef(y), ByRef(z)});
+  Let(library, QStringLiteral("AutoMode"), Variant(true));
+  Let(library, QStringLiteral("BCCircleCount"), Variant(static_cast<std::int16_t>(6)));
+  Let(library, QStringLiteral("Offset"), Variant(Cell(core, 1, 1)));
+  Let(library, QStringLiteral("Offset2"), Variant(0.0));
+  Let(library, QStringLiteral("Diameter"), Variant(Cell(core, 5, 1)));
+  Let(library, QStringLiteral("Diameter2"), Variant(2 * Cell(core, 0, 1)));
+  Let(library, QStringLiteral("Altitude"), Get(core, QStringLiteral("Altitude")));
+  Let(library, QStringLiteral("Clearance"), Get(core, QStringLiteral("Clearance")));
+  struct Tol {
+    const char* key;
+    int row;
+  };
+  for (const Tol& t : {Tol{"D", 5}, Tol{"X", 2}, Tol{"Y", 3}, Tol{"P", 9}}) {
+    Call(library, QStringLiteral("SetBPTolerances"),
+         {Variant(t.key), Cell(core, t.row, 2), Cell(core, t.row, 3)});
+  }
+  Let(library, QStringLiteral("LinearResolution"),
+      Get(core, QStringLiteral("S6A"), {Variant(static_cast<std::int16_t>(1))}));
+  Let(library, QStringLiteral("BPFormat"), Variant("NPMD:DI,X,Y,TP"));  // each circle's own report
+  Let(library, QStringLiteral("FeatureNamePrefix"), Variant("BC"));
+  Variant touches(static_cast<std::int16_t>(4));
+  ASSERT_EQ(Call(library, QStringLiteral("MakeCommandList"), {ByRef(touches)}).ToLong(), 0)
+      << Get(library, QStringLiteral("LastError")).ToString().toStdString();
+
+  // First pass: the measuring commands, one at a time, each checked.
+  Call(library, QStringLiteral("ResetCommandList"));
+  Variant record;
+  int measuring = 0;
+  while (Call(library, QStringLiteral("GetNextRecord"), {ByRef(record)}).ToBool()) {
+    const automation::SafeArray& r = record.ToArray();
+    if ((r.At(0).ToLong() & 1) == 0 || (r.At(0).ToLong() & 4) != 0) continue;
+    ASSERT_TRUE(agent->Send(r.At(1).ToString(), false)) << r.At(1).ToString().toStdString();
+    ASSERT_EQ(Status(core), 0) << r.At(1).ToString().toStdString() << ": "
+                               << host.Cmm()->LastMessage().toStdString();
+    ++measuring;
+  }
+  EXPECT_GT(measuring, 6 * 4);
+
+  // The report window's preview: the graphics library paints the fitted
+  // pattern into the picture box, from the core data's block.
+  QImage preview(350, 120, QImage::Format_RGB32);
+  preview.fill(Qt::white);
+  {
+    forms::Screen::SetForTesting(800, 600, 15);
+    forms::Form form(QStringLiteral("frmReport"));
+    auto* box = form.Add<forms::PictureBox>(QStringLiteral("picGraphic"), {0, 0, 5250, 1800});
+    box->SetBorderStyle(forms::Border::None);
+    const ReportGraphicsLibrary graphics(install->binFolder);
+    ASSERT_TRUE(graphics.Loaded()) << graphics.Error().toStdString();
+    EXPECT_EQ(graphics.Paint(reinterpret_cast<std::intptr_t>(box->hDC()), 0, 0, host.GraphicsAddress()), 1);
+    QPainter(&preview).drawImage(0, 0, box->Drawing());
+    form.Unload();
+    forms::Screen::ResetForTesting();
+  }
+
+  // What the report window does: format, re-evaluate every row, correct a
+  // tolerance, then append its records.
+  const QString format = QStringLiteral("%?#!^ANPMDO:X,Y,DI,TP");
+  ASSERT_TRUE(agent->Send(QStringLiteral("FM 0,") + format));
+  for (int row = 0; row < 18; ++row) ASSERT_TRUE(agent->Send(QStringLiteral("DT %1").arg(row)));
+  EXPECT_NEAR(Cell(core, 0, 0), 50, 0.05);  // radius of the pattern circle
+  EXPECT_NEAR(Cell(core, 5, 0), 100, 0.1);  // its diameter
+  // The diameter's tolerance made tight enough to fail it.
+  const QString records[] = {QStringLiteral("DV 5,2,.002"), QStringLiteral("DV 5,3,.002"),
+                             QStringLiteral("SF BC1,2"), QStringLiteral("ID Lot 4711"),
+                             QStringLiteral("RP ") + format};
+  for (const QString& text : records) {
+    ASSERT_TRUE(Call(library, QStringLiteral("AppendRecord"), {Variant(1), Variant(text)}).ToBool())
+        << text.toStdString();
+  }
+  int reportRecords = 0;
+  while (Call(library, QStringLiteral("GetNextRecord"), {ByRef(record)}).ToBool()) {
+    ASSERT_TRUE(agent->Send(record.ToArray().At(1).ToString()));
+    EXPECT_EQ(Status(core), 0) << record.ToArray().At(1).ToString().toStdString();
+    ++reportRecords;
+  }
+  EXPECT_EQ(reportRecords, 5);
+  EXPECT_NEAR(Cell(core, 5, 2), 0.002, 1e-12);
+
+  // The instruction list and the end of the job.
+  Call(library, QStringLiteral("FinishCommandList"));
+  Let(context, QStringLiteral("InstructionAccumulator"),
+      Variant(automation::MakeArray({Variant("3"), Variant("BC1Measure"), Variant("PR")})));
+  Variant cancelled(false);
+  Call(context, QStringLiteral("AgentComplete"), {ByRef(cancelled)});
+  ASSERT_TRUE(host.Context()->AgentCompletion().has_value());
+  EXPECT_FALSE(*host.Context()->AgentCompletion());
+  EXPECT_TRUE(host.Context()->HostMessages().isEmpty())
+      << host.Context()->HostMessages().join('\n').toStdString();
+  EXPECT_EQ(static_cast<int>(host.Context()->Commands().size()), agent->Sent());
+
+  // The printed report.
+  ASSERT_TRUE(host.ReportErrors().isEmpty()) << host.ReportErrors().join('\n').toStdString();
+  ASSERT_EQ(host.WrittenReports().size(), 1u);
+  const ReportFiles& files = host.WrittenReports().front();
+  QFile text(files.text);
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  const QString report = QString::fromUtf8(text.readAll());
+  for (const char* expected : {"Feature name:", "BC1", "Bolt circle", "Standard", "Lot 4711", "Actual",
+                               "Nominal", "Circle 1", "Circle 6", "deviations magnified"}) {
+    EXPECT_TRUE(report.contains(QLatin1String(expected))) << expected << "\n" << report.toStdString();
+  }
+  // The pattern circle's diameter, 0.003 under its nominal, is now out of
+  // its tolerance of 0.002.
+  const qsizetype diameterRow = report.indexOf(QLatin1String("\nDI "));
+  ASSERT_GE(diameterRow, 0);
+  EXPECT_TRUE(report.mid(diameterRow, report.indexOf(QLatin1Char('\n'), diameterRow + 1) - diameterRow)
+                  .contains(QLatin1String("out of tolerance")))
+      << report.toStdString();
+
+  const QImage page(files.png);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.size(), QSize(794, 1123));
+  int coloured = 0;
+  for (int py = 0; py < page.height(); py += 2) {
+    for (int px = 0; px < page.width(); px += 2) {
+      const QColor c = page.pixelColor(px, py);
+      if (c.saturation() > 100) ++coloured;  // the graph's green, blue and red
+    }
+  }
+  EXPECT_GT(coloured, 200);
+  QFile pdf(files.pdf);
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.read(5) == "%PDF-");
+
+  const QString keep = qEnvironmentVariable("CORVIMO_KEEP_JOB_OUTPUT");
+  if (!keep.isEmpty()) {
+    QDir().mkpath(keep);
+    preview.save(QDir(keep).filePath(QStringLiteral("preview.png")));
+    for (const QString& f : {files.text, files.png, files.pdf}) {
+      const QString to = QDir(keep).filePath(QFileInfo(f).fileName());
+      QFile::remove(to);
+      QFile::copy(f, to);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvimo::host

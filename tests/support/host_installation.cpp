@@ -1,0 +1,29 @@
+#include "support/host_installation.h"
+
+#include <gtest/gtest.h>
+
+namespace corvimo::test_support {
+
+HostInstallation::HostInstallation(const host::InstallationOptions& options) {
+  if (qEnvironmentVariableIsSet("CORVIMO_REGISTRY")) previousRegistry_ = qgetenv("CORVIMO_REGISTRY");
+  if (!folder_.isValid()) {
+    error_ = QStringLiteral("No temporary folder: ") + folder_.errorString();
+  } else {
+    installation_ = host::LayOutInstallation(folder_.path(), options, &error_);
+  }
+  if (!installation_) {
+    ADD_FAILURE() << "Host installation not laid out: " << error_.toStdString();
+    return;
+  }
+  qputenv("CORVIMO_REGISTRY", installation_->registryFile.toLocal8Bit());
+}
+
+HostInstallation::~HostInstallation() {
+  if (previousRegistry_) {
+    qputenv("CORVIMO_REGISTRY", *previousRegistry_);
+  } else {
+    qunsetenv("CORVIMO_REGISTRY");
+  }
+}
+
+}  // namespace corvimo::test_support
