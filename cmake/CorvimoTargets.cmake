@@ -29,6 +29,10 @@ function(corvimo_test name)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE corvimo_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # Tests read the shipped string tables from the program folder.
+  if(TARGET corvimo_resources)
+    add_dependencies(test_${name} corvimo_resources)
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."

@@ -1,0 +1,34 @@
+#include "sys/help_viewer.h"
+
+#include <QProcess>
+
+namespace corvimo::sys {
+namespace {
+
+ProcessStarter g_starter;
+
+bool StartDetached(const QString& program, const QStringList& arguments) {
+  return QProcess::startDetached(program, arguments);
+}
+
+}  // namespace
+
+QString HelpViewerProgram(HelpFormat format) {
+  const char* own = format == HelpFormat::Html ? "CORVIMO_CHM_VIEWER" : "CORVIMO_HLP_VIEWER";
+  QString program = qEnvironmentVariable(own);
+  if (program.isEmpty()) program = qEnvironmentVariable("CORVIMO_HELP_VIEWER");
+  return program;
+}
+
+bool LaunchHelpViewer(HelpFormat format, const QString& file, long topicId) {
+  const QString program = HelpViewerProgram(format);
+  if (program.isEmpty() || file.isEmpty()) return false;
+  // A relative file name that begins with "-" would read as an option.
+  const QString fileArgument = file.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + file : file;
+  const QStringList arguments{fileArgument, QString::number(topicId)};
+  return g_starter ? g_starter(program, arguments) : StartDetached(program, arguments);
+}
+
+void SetHelpProcessStarterForTesting(ProcessStarter starter) { g_starter = std::move(starter); }
+
+}  // namespace corvimo::sys

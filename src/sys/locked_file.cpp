@@ -1,0 +1,175 @@
+#include "sys/locked_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace corvimo::sys {
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  // Closes now and reports whether the close succeeded (it can report a
+  // delayed write error).
+  bool Reset() {
+    if (fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
+
+// The file that a write replaces: the target of a symbolic link, so the link
+// itself survives.
+QString ResolveTarget(const QString& path) {
+  QFileInfo info(path);
+  if (!info.isSymLink()) return path;
+  const QString canonical = info.canonicalFilePath();
+  if (!canonical.isEmpty()) return canonical;
+  return info.symLinkTarget();  // a dangling link: the write creates its target
+}
+
+bool ReadFd(int fd, QByteArray& bytes) {
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.append(buffer, n);
+  }
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    left -= n;
+  }
+  return true;
+}
+
+bool LockExclusive(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Writes the new content beside the target and renames it into place.
+bool ReplaceContent(const QString& target, const QByteArray& content, const struct stat* old) {
+  const QByteArray targetName = Encoded(target);
+  const QByteArray tempName = targetName + ".tmp";
+  // The temporary name is fixed: we hold the lock, and a leftover from a
+  // crashed writer is simply truncated and reused.
+  const mode_t mode = old != nullptr ? (old->st_mode & 07777) : 0666;
+  Fd temp(::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (!temp.Valid()) return false;
+  bool ok = true;
+  if (old != nullptr) {
+    ok = ::fchmod(temp.Get(), mode) == 0;
+    // Keep the owner when we may (a root process writing a user's file).
+    if (::fchown(temp.Get(), old->st_uid, old->st_gid) != 0) {
+      // Not allowed for an ordinary user; the file then belongs to us.
+    }
+  }
+  ok = ok && WriteAll(temp.Get(), content) && ::fsync(temp.Get()) == 0;
+  ok = temp.Reset() && ok;
+  ok = ok && ::rename(tempName.constData(), targetName.constData()) == 0;
+  if (!ok) {
+    ::unlink(tempName.constData());
+    return false;
+  }
+  // Make the rename itself durable.
+  const QByteArray folder = Encoded(QFileInfo(target).absolutePath());
+  Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Valid()) ::fsync(dir.Get());
+  return true;
+}
+
+}  // namespace
+
+ReadStatus ReadWholeFile(const QString& path, QByteArray& bytes) {
+  bytes.clear();
+  Fd fd(::open(Encoded(path).constData(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) return ReadStatus::Failed;
+  return ReadFd(fd.Get(), bytes) ? ReadStatus::Ok : ReadStatus::Failed;
+}
+
+RewriteStatus RewriteFileLocked(const QString& path, const FileChange& change) {
+  if (path.isEmpty()) return RewriteStatus::Failed;
+  const QString target = ResolveTarget(path);
+  const QByteArray lockName = Encoded(target) + ".lock";
+  Fd lock(::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!lock.Valid() || !LockExclusive(lock.Get())) return RewriteStatus::Failed;
+
+  std::optional<QByteArray> current;
+  struct stat old {};
+  bool existed = false;
+  {
+    Fd fd(::open(Encoded(target).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.Valid()) {
+      QByteArray bytes;
+      if (::fstat(fd.Get(), &old) != 0 || S_ISDIR(old.st_mode) || !ReadFd(fd.Get(), bytes)) {
+        return RewriteStatus::Failed;
+      }
+      // A file marked read-only is not replaced, though the folder would
+      // allow the rename.
+      if ((old.st_mode & 0222) == 0 || ::access(Encoded(target).constData(), W_OK) != 0) {
+        return RewriteStatus::Failed;
+      }
+      existed = true;
+      current = std::move(bytes);
+    } else if (errno != ENOENT) {
+      return RewriteStatus::Failed;
+    }
+  }
+
+  const std::optional<QByteArray> next = change(current);
+  if (!next) return RewriteStatus::Unchanged;
+  if (!ReplaceContent(target, *next, existed ? &old : nullptr)) return RewriteStatus::Failed;
+  return RewriteStatus::Written;  // the lock is released when `lock` closes
+}
+
+bool CanReplaceFile(const QString& path) {
+  const QString target = ResolveTarget(path);
+  const QByteArray name = Encoded(target);
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0) return false;
+  if ((st.st_mode & 0222) == 0) return false;
+  if (::access(name.constData(), W_OK) != 0) return false;
+  const QByteArray folder = Encoded(QFileInfo(target).absolutePath());
+  return ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
+}  // namespace corvimo::sys

@@ -1,0 +1,11 @@
+#include "sys/paths.h"
+
+namespace corvimo::sys {
+
+QString ToNativePath(const QString& systemPath) {
+  QString path = systemPath;
+  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return path;
+}
+
+}  // namespace corvimo::sys
