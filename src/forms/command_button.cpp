@@ -1,0 +1,78 @@
+#include "forms/command_button.h"
+
+#include <QPushButton>
+
+#include "forms/control_widget.h"
+#include "forms/form.h"
+
+namespace corvimo::forms {
+namespace {
+
+using ButtonWidget = detail::ControlWidget<QPushButton>;
+
+QString ShownCaption(const QString& caption) {
+  return QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+}  // namespace
+
+CommandButton::CommandButton(const ControlSite& site) : Control(site, ControlKind::CommandButton) {
+  auto* button = new ButtonWidget(this, ParentWidgetForNew());
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, [this] {
+    if (Enabled()) Fire(Click);
+  });
+  SetWidget(button);
+}
+
+void CommandButton::SetCaption(const QString& caption) {
+  caption_ = caption;
+  if (auto* button = qobject_cast<QPushButton*>(Widget())) button->setText(ShownCaption(caption));
+}
+
+void CommandButton::SetDefault(bool isDefault) {
+  default_ = isDefault;
+  form_.SetDefaultButton(this, isDefault);
+}
+
+void CommandButton::SetCancel(bool isCancel) {
+  cancel_ = isCancel;
+  form_.SetCancelButton(this, isCancel);
+}
+
+void CommandButton::ShowAsDefault(bool isDefault) {
+  default_ = isDefault;
+  if (auto* button = qobject_cast<QPushButton*>(Widget())) button->setDefault(isDefault);
+}
+
+void CommandButton::PerformClick() {
+  if (Widget() == nullptr || !Widget()->isEnabled()) return;
+  Fire(Click);
+}
+
+bool CommandButton::CanBePressed() const {
+  return Widget() != nullptr && Widget()->isVisible() && Widget()->isEnabled();
+}
+
+void CommandButton::ApplyColors() {
+  QWidget* widget = Widget();
+  if (widget == nullptr) return;
+  if (!backColorSet_ && foreColor_ == kSysColorButtonText) return;  // the style's own look
+  QPalette palette = widget->palette();
+  if (backColorSet_) {
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      palette.setColor(group, QPalette::Button, ToQColor(backColor_));
+    }
+  }
+  palette.setColor(QPalette::Active, QPalette::ButtonText, ToQColor(foreColor_));
+  palette.setColor(QPalette::Inactive, QPalette::ButtonText, ToQColor(foreColor_));
+  widget->setPalette(palette);
+}
+
+void CommandButton::CopyFrom(const Control& other) {
+  Control::CopyFrom(other);
+  const auto& model = static_cast<const CommandButton&>(other);
+  SetCaption(model.caption_);
+}
+
+}  // namespace corvimo::forms

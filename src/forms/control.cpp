@@ -1,0 +1,387 @@
+#include "forms/control.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
+#include <cmath>
+
+#include "automation/error.h"
+#include "forms/control_widget.h"
+#include "forms/dispatch_scope.h"
+#include "forms/event_loop.h"
+#include "forms/form.h"
+#include "forms/key_codes.h"
+#include "forms/pointer.h"
+
+namespace corvimo::forms {
+namespace {
+
+int g_dispatchDepth = 0;
+
+int ToPixels(int twips, int twipsPerPixel) {
+  return static_cast<int>(std::lround(static_cast<double>(twips) / twipsPerPixel));
+}
+
+std::int16_t ButtonCode(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return kLeftButton;
+    case Qt::RightButton:
+      return kRightButton;
+    case Qt::MiddleButton:
+      return kMiddleButton;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+namespace detail {
+DispatchScope::DispatchScope() { ++g_dispatchDepth; }
+DispatchScope::~DispatchScope() { --g_dispatchDepth; }
+int DispatchScope::Depth() { return g_dispatchDepth; }
+}  // namespace detail
+
+Control::Control(const ControlSite& site, ControlKind kind)
+    : form_(site.form),
+      kind_(kind),
+      name_(site.name),
+      index_(site.index),
+      container_(site.container),
+      fontName_(site.form.FontName()),
+      fontSize_(site.form.FontSize()),
+      fontBold_(site.form.FontBold()),
+      fontItalic_(site.form.FontItalic()) {}
+
+Control::~Control() {
+  if (form_.focused_ == this) form_.focused_ = nullptr;
+  DetachWidget();
+  if (widget_ != nullptr && !form_.destroying_) {
+    // An element unloaded on its own: its widget goes now, or after the
+    // handler that unloaded it when one is running.
+    widget_->hide();
+    if (detail::DispatchScope::Depth() > 0) {
+      widget_->deleteLater();
+    } else {
+      delete widget_.data();
+    }
+  }
+}
+
+void Control::RunHandler(const std::function<void()>& run) {
+  detail::DispatchScope scope;
+  run();
+}
+
+bool Control::EventsEnabled() const { return form_.EventsEnabled(); }
+
+void Control::DetachWidget() {
+  if (widget_ != nullptr) detail::DetachWidget(widget_.data());
+}
+
+QWidget* Control::ParentWidgetForNew() const {
+  return container_ != nullptr ? container_->ChildHost() : form_.Widget();
+}
+
+void Control::SetWidget(QWidget* widget) {
+  widget_ = widget;
+  ApplyAll();
+}
+
+void Control::ReplaceWidget(QWidget* widget) {
+  QWidget* old = widget_.data();
+  const bool hadFocus = form_.focused_ == this;
+  if (old != nullptr) {
+    detail::DetachWidget(old);
+    old->hide();
+    old->deleteLater();
+  }
+  widget_ = widget;
+  ApplyAll();
+  if (hadFocus && widget_ != nullptr) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void Control::ApplyAll() {
+  if (widget_ == nullptr) return;
+  ApplyGeometry();
+  ApplyFont();
+  ApplyColors();
+  widget_->setEnabled(enabled_);
+  widget_->setToolTip(toolTip_);
+  if (pointer_ == PointerShape::Default) {
+    widget_->unsetCursor();
+  } else {
+    widget_->setCursor(CursorFor(pointer_));
+  }
+  // A click gives the focus through HandleMousePress, after MouseDown has
+  // run, so Qt's own click focus stays off.
+  widget_->setFocusPolicy(CanTakeFocus() && tabStop_ ? Qt::TabFocus : Qt::NoFocus);
+  widget_->setVisible(visible_);
+}
+
+QPoint Control::PixelOriginInParent() const {
+  return container_ != nullptr ? container_->ChildOrigin() : QPoint();
+}
+
+void Control::Move(int left, int top, int width, int height) {
+  bounds_ = {left, top, width, height};
+  ApplyGeometry();
+}
+
+void Control::ApplyGeometry() {
+  if (widget_ == nullptr) return;
+  const int tppX = Screen::TwipsPerPixelX();
+  const int tppY = Screen::TwipsPerPixelY();
+  const QPoint origin = PixelOriginInParent();
+  widget_->setGeometry(origin.x() + ToPixels(bounds_.left, tppX), origin.y() + ToPixels(bounds_.top, tppY),
+                       std::max(0, ToPixels(bounds_.width, tppX)),
+                       std::max(0, ToPixels(bounds_.height, tppY)));
+}
+
+void Control::SetContainer(Control* container) {
+  if (container == container_) return;
+  form_.CheckContainer(container);
+  for (Control* c = container; c != nullptr; c = c->container_) {
+    if (c == this)
+      automation::Raise(automation::errc::InvalidProcedureCall, name_,
+                        QStringLiteral("A control can't hold itself"));
+  }
+  container_ = container;
+  if (widget_ != nullptr) {
+    widget_->setParent(ParentWidgetForNew());
+    ApplyAll();
+  }
+}
+
+void Control::SetVisible(bool visible) {
+  visible_ = visible;
+  if (widget_ != nullptr) widget_->setVisible(visible);
+}
+
+void Control::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (widget_ != nullptr) widget_->setEnabled(enabled);
+}
+
+void Control::SetTabStop(bool tabStop) {
+  tabStop_ = tabStop;
+  if (widget_ != nullptr) widget_->setFocusPolicy(CanTakeFocus() && tabStop_ ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void Control::SetToolTipText(const QString& text) {
+  toolTip_ = text;
+  if (widget_ != nullptr) widget_->setToolTip(text);
+}
+
+void Control::SetMousePointer(PointerShape shape) {
+  pointer_ = shape;
+  if (widget_ == nullptr) return;
+  if (shape == PointerShape::Default) {
+    widget_->unsetCursor();
+  } else {
+    widget_->setCursor(CursorFor(shape));
+  }
+}
+
+void Control::SetFontName(const QString& name) {
+  fontName_ = name;
+  ApplyFont();
+}
+void Control::SetFontSize(double points) {
+  if (points <= 0)
+    automation::Raise(automation::errc::InvalidProcedureCall, name_, QStringLiteral("Invalid font size"));
+  fontSize_ = points;
+  ApplyFont();
+}
+void Control::SetFontBold(bool bold) {
+  fontBold_ = bold;
+  ApplyFont();
+}
+void Control::SetFontItalic(bool italic) {
+  fontItalic_ = italic;
+  ApplyFont();
+}
+
+void Control::ApplyFont() {
+  if (widget_ == nullptr || !HasFont()) return;
+  QFont font(fontName_);
+  font.setPointSizeF(fontSize_);
+  font.setBold(fontBold_);
+  font.setItalic(fontItalic_);
+  widget_->setFont(font);
+}
+
+void Control::SetBackColor(OleColor color) {
+  backColor_ = color;
+  backColorSet_ = true;
+  ApplyColors();
+}
+
+void Control::SetForeColor(OleColor color) {
+  foreColor_ = color;
+  ApplyColors();
+}
+
+void Control::ApplyColors() {
+  if (widget_ == nullptr) return;
+  QPalette palette = widget_->palette();
+  const QColor back = ToQColor(backColor_);
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Window, back);
+  }
+  palette.setColor(QPalette::Active, QPalette::WindowText, ToQColor(foreColor_));
+  palette.setColor(QPalette::Inactive, QPalette::WindowText, ToQColor(foreColor_));
+  widget_->setPalette(palette);
+  widget_->setAutoFillBackground(backColorSet_);
+}
+
+void Control::CopyFrom(const Control& other) {
+  tag_ = other.tag_;
+  bounds_ = other.bounds_;
+  visible_ = false;
+  enabled_ = other.enabled_;
+  tabStop_ = other.tabStop_;
+  toolTip_ = other.toolTip_;
+  pointer_ = other.pointer_;
+  fontName_ = other.fontName_;
+  fontSize_ = other.fontSize_;
+  fontBold_ = other.fontBold_;
+  fontItalic_ = other.fontItalic_;
+  backColor_ = other.backColor_;
+  foreColor_ = other.foreColor_;
+  backColorSet_ = other.backColorSet_;
+  ApplyAll();
+}
+
+void Control::SetFocus() {
+  if (widget_ == nullptr) {
+    automation::Raise(automation::errc::InvalidProcedureCall, name_,
+                      QStringLiteral("This control can't take the focus"));
+  }
+  if (form_.Visible() && (!widget_->isVisible() || !widget_->isEnabled())) {
+    automation::Raise(automation::errc::InvalidProcedureCall, name_,
+                      QStringLiteral("Can't move the focus to a hidden or disabled control"));
+  }
+  QWidget* target = widget_->focusProxy() != nullptr ? widget_->focusProxy() : widget_.data();
+  target->setFocus(Qt::OtherFocusReason);
+}
+
+bool Control::HasFocus() const { return form_.focused_ == this; }
+
+void Control::ZOrder(int position) {
+  if (widget_ == nullptr) return;
+  if (position == 0) {
+    widget_->raise();
+  } else {
+    widget_->lower();
+  }
+}
+
+void Control::Refresh() {
+  if (widget_ != nullptr) widget_->update();
+}
+
+void Control::HandleKeyPress(QKeyEvent* event, const std::function<void(QKeyEvent*)>& base) {
+  if (!EventsEnabled()) return base(event);
+  if (event->key() == Qt::Key_F1 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    form_.RequestHelp();
+    return;
+  }
+  std::int16_t keyCode = detail::VirtualKeyCode(*event);
+  const std::int16_t shift = detail::ShiftState(event->modifiers());
+  if (keyCode != 0 && KeyDown) {
+    if (!Fire(KeyDown, keyCode, shift)) return;
+    if (keyCode == 0) return;
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    if (form_.HandleDialogKey(this, event->key())) return;
+  }
+  std::int16_t keyAscii = detail::CharacterCode(*event);
+  if (keyAscii == 0) return base(event);
+  const std::int16_t typed = keyAscii;
+  if (KeyPress) {
+    if (!Fire(KeyPress, keyAscii)) return;
+    if (keyAscii == 0) return;
+  }
+  if (keyAscii >= 32 && !AcceptsTypedCharacter(keyAscii)) return;
+  if (keyAscii == typed) return base(event);
+  QKeyEvent replacement = detail::WithCharacter(*event, keyAscii);
+  base(&replacement);
+}
+
+void Control::HandleKeyRelease(QKeyEvent* event, const std::function<void(QKeyEvent*)>& base) {
+  if (!EventsEnabled()) return base(event);
+  std::int16_t keyCode = detail::VirtualKeyCode(*event);
+  if (keyCode != 0 && KeyUp) {
+    if (!Fire(KeyUp, keyCode, detail::ShiftState(event->modifiers()))) return;
+    if (keyCode == 0) return;
+  }
+  base(event);
+}
+
+void Control::HandleFocusIn(QFocusEvent* /*event*/) {
+  Control* previous = form_.focused_;
+  // Focus coming back when the window is activated again, or from a list's
+  // popup, is no change of the focused control.
+  if (previous == this) return;
+  form_.focused_ = this;
+  if (!EventsEnabled()) return;
+  std::weak_ptr<int> life = life_;
+  if (previous != nullptr) {
+    // The focus moved while the window was inactive: the control that had it
+    // learns now.
+    if (!previous->Fire(previous->LostFocus) || life.expired()) return;
+    if (form_.focused_ != this) return;
+  }
+  Fire(GotFocus);
+}
+
+void Control::HandleFocusOut(QFocusEvent* event) {
+  // Another window activated, or a list opened its popup: the control keeps
+  // the focus of its form.
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
+  if (form_.focused_ != this) return;
+  form_.focused_ = nullptr;
+  Fire(LostFocus);
+}
+
+void Control::HandleMousePress(QMouseEvent* event, const std::function<void(QMouseEvent*)>& base) {
+  if (!EventsEnabled()) return base(event);
+  const unsigned epoch = detail::NestedLoopEpoch();
+  std::weak_ptr<int> life = life_;
+  const QPoint pos = event->position().toPoint();
+  if (MouseDown) {
+    if (!Fire(MouseDown, ButtonCode(event->button()), detail::ShiftState(event->modifiers()),
+              PixelsToTwipsX(pos.x()), PixelsToTwipsY(pos.y()))) {
+      return;
+    }
+  }
+  // The focus moves after MouseDown, as it always has: a button's MouseDown
+  // runs before the LostFocus of the box that had the focus.
+  if (CanTakeFocus() && widget_ != nullptr && widget_->isEnabled() && form_.focused_ != this) {
+    QWidget* target = widget_->focusProxy() != nullptr ? widget_->focusProxy() : widget_.data();
+    target->setFocus(Qt::MouseFocusReason);
+    if (life.expired()) return;
+  }
+  if (detail::NestedLoopEpoch() != epoch) {
+    // A handler processed events; if the button came up meanwhile, the press
+    // is over and the widget must not wait for its release.
+    if (!QGuiApplication::mouseButtons().testFlag(event->button())) {
+      OnPressCompletedEarly();
+      return;
+    }
+  }
+  base(event);
+}
+
+void Control::HandleMouseRelease(QMouseEvent* event, const std::function<void(QMouseEvent*)>& base) {
+  std::weak_ptr<int> life = life_;
+  base(event);
+  if (life.expired() || !EventsEnabled() || !MouseUp) return;
+  const QPoint pos = event->position().toPoint();
+  Fire(MouseUp, ButtonCode(event->button()), detail::ShiftState(event->modifiers()), PixelsToTwipsX(pos.x()),
+       PixelsToTwipsY(pos.y()));
+}
+
+}  // namespace corvimo::forms

@@ -1,0 +1,287 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "forms/colors.h"
+#include "forms/screen.h"
+
+class QFocusEvent;
+class QKeyEvent;
+class QMouseEvent;
+
+// The base of every control of a form. A control keeps the properties the
+// windows are written against (geometry in twips relative to its container,
+// Tag, font, colours, enabled and visible as set) and raises the events of a
+// window control: GotFocus and LostFocus, KeyDown, KeyPress and KeyUp with the
+// key by reference (set it to 0 to drop the key), MouseDown and MouseUp.
+//
+// Events are std::function members; assign a handler, for example
+//   txtName->LostFocus = [this] { SelectText(*txtName, false); };
+// Events fire while the form is loaded: the constructor of a form lays out its
+// design without raising any, and its load and everything after do raise them.
+namespace corvimo::forms {
+
+class Form;
+class Control;
+
+namespace detail {
+template <class Base>
+class ControlWidget;
+class DispatchScope;
+}  // namespace detail
+
+enum class ControlKind {
+  CommandButton,
+  TextBox,
+  Label,
+  OptionButton,
+  CheckBox,
+  ComboBox,
+  PictureBox,
+  Frame,
+  Line,
+  VScrollBar,
+  TabStrip,
+  Timer,
+  ImageList,
+};
+
+enum class TextAlign { Left = 0, Right = 1, Center = 2 };
+enum class Border { None = 0, FixedSingle = 1 };
+
+// Shift state of key and mouse events, and mouse buttons.
+inline constexpr std::int16_t kShiftMask = 1;
+inline constexpr std::int16_t kCtrlMask = 2;
+inline constexpr std::int16_t kAltMask = 4;
+inline constexpr std::int16_t kLeftButton = 1;
+inline constexpr std::int16_t kRightButton = 2;
+inline constexpr std::int16_t kMiddleButton = 4;
+
+// Key codes of KeyDown and KeyUp (letters and digits are their upper-case
+// character codes).
+namespace vk {
+inline constexpr std::int16_t Back = 8;
+inline constexpr std::int16_t Tab = 9;
+inline constexpr std::int16_t Return = 13;
+inline constexpr std::int16_t Shift = 16;
+inline constexpr std::int16_t Control = 17;
+inline constexpr std::int16_t Menu = 18;
+inline constexpr std::int16_t Escape = 27;
+inline constexpr std::int16_t Space = 32;
+inline constexpr std::int16_t PageUp = 33;
+inline constexpr std::int16_t PageDown = 34;
+inline constexpr std::int16_t End = 35;
+inline constexpr std::int16_t Home = 36;
+inline constexpr std::int16_t Left = 37;
+inline constexpr std::int16_t Up = 38;
+inline constexpr std::int16_t Right = 39;
+inline constexpr std::int16_t Down = 40;
+inline constexpr std::int16_t Insert = 45;
+inline constexpr std::int16_t Delete = 46;
+inline constexpr std::int16_t F1 = 112;
+}  // namespace vk
+
+// A place and size in twips.
+struct Bounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Where a new control goes; only a form makes one (see Form::Add).
+class ControlSite {
+ public:
+  Form& form;
+  QString name;
+  int index;
+  Control* container;
+
+ private:
+  friend class Form;
+  ControlSite(Form& f, QString n, int i, Control* c) : form(f), name(std::move(n)), index(i), container(c) {}
+};
+
+class Control {
+ public:
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  ControlKind Kind() const { return kind_; }
+  const QString& Name() const { return name_; }
+  // Index in its control array; -1 for a control that is not in one.
+  int Index() const { return index_; }
+  Form& Parent() const { return form_; }
+  // The picture box or frame that holds the control; nullptr for the form.
+  Control* Container() const { return container_; }
+  // Moves the control into another picture box or frame (nullptr: onto the
+  // form); Left and Top stay as they are, now relative to the new container.
+  void SetContainer(Control* container);
+  bool IsContainer() const { return kind_ == ControlKind::PictureBox || kind_ == ControlKind::Frame; }
+  // The Qt widget, for tests and painting; nullptr for a timer or image list.
+  QWidget* Widget() const { return widget_.data(); }
+
+  const QString& Tag() const { return tag_; }
+  void SetTag(const QString& tag) { tag_ = tag; }
+
+  int Left() const { return bounds_.left; }
+  int Top() const { return bounds_.top; }
+  int Width() const { return bounds_.width; }
+  int Height() const { return bounds_.height; }
+  void SetLeft(int left) { Move(left, bounds_.top); }
+  void SetTop(int top) { Move(bounds_.left, top); }
+  void SetWidth(int width) { Move(bounds_.left, bounds_.top, width, bounds_.height); }
+  void SetHeight(int height) { Move(bounds_.left, bounds_.top, bounds_.width, height); }
+  void Move(int left, int top) { Move(left, top, bounds_.width, bounds_.height); }
+  virtual void Move(int left, int top, int width, int height);
+
+  // Visible and Enabled read back as set, whatever the container shows.
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool tabStop);
+  QString ToolTipText() const { return toolTip_; }
+  void SetToolTipText(const QString& text);
+  forms::PointerShape MousePointer() const { return pointer_; }
+  void SetMousePointer(forms::PointerShape shape);
+
+  // Font; controls without a font (line, timer, image list, scroll bar)
+  // ignore these.
+  virtual bool HasFont() const { return widget_ != nullptr; }
+  const QString& FontName() const { return fontName_; }
+  void SetFontName(const QString& name);
+  double FontSize() const { return fontSize_; }
+  void SetFontSize(double points);
+  bool FontBold() const { return fontBold_; }
+  void SetFontBold(bool bold);
+  bool FontItalic() const { return fontItalic_; }
+  void SetFontItalic(bool italic);
+
+  OleColor BackColor() const { return backColor_; }
+  void SetBackColor(OleColor color);
+  OleColor ForeColor() const { return foreColor_; }
+  void SetForeColor(OleColor color);
+
+  // Gives the control the keyboard focus. While its window is shown, a
+  // control that is hidden or disabled raises error 5.
+  void SetFocus();
+  // True while this control is the focused control of its form.
+  bool HasFocus() const;
+  // 0 brings the control to the front of its container, 1 sends it back.
+  void ZOrder(int position = 0);
+  void Refresh();
+
+  std::function<void()> GotFocus;
+  std::function<void()> LostFocus;
+  std::function<void(std::int16_t& keyCode, std::int16_t shift)> KeyDown;
+  std::function<void(std::int16_t& keyCode, std::int16_t shift)> KeyUp;
+  std::function<void(std::int16_t& keyAscii)> KeyPress;
+  // x and y in twips from the control's top left corner.
+  std::function<void(std::int16_t button, std::int16_t shift, int x, int y)> MouseDown;
+  std::function<void(std::int16_t button, std::int16_t shift, int x, int y)> MouseUp;
+
+ protected:
+  Control(const ControlSite& site, ControlKind kind);
+
+  // Installs the widget (the control's constructor creates it as a child of
+  // ParentWidgetForNew()) and gives it the control's state.
+  void SetWidget(QWidget* widget);
+  // Replaces the widget with another one, carrying the state over.
+  void ReplaceWidget(QWidget* widget);
+  QWidget* ParentWidgetForNew() const;
+
+  // For containers: the widget that holds the children, and the offset of
+  // their origin in it, in pixels.
+  virtual QWidget* ChildHost() const { return widget_.data(); }
+  virtual QPoint ChildOrigin() const { return {}; }
+
+  virtual void ApplyGeometry();
+  virtual void ApplyFont();
+  virtual void ApplyColors();
+  // Whether a click gives the control the focus, and whether Tab visits it.
+  virtual bool CanTakeFocus() const { return false; }
+  // Whether the control handles Enter itself instead of the default button.
+  virtual bool WantsEnterKey() const { return false; }
+  // A mouse button went down and up while a handler of the press processed
+  // events; a button completes its click here.
+  virtual void OnPressCompletedEarly() {}
+  // Copies the design properties of another element of the same array.
+  virtual void CopyFrom(const Control& other);
+  // Drops the widget's link back to this control before either goes.
+  virtual void DetachWidget();
+  // The form loaded or unloaded: a timer starts or stops.
+  virtual void OnFormLoaded() {}
+  virtual void OnFormUnloaded() {}
+
+  // Runs an event handler. Returns false when the control no longer exists
+  // afterwards (the handler unloaded it), so the caller must not touch it.
+  template <class F, class... A>
+  bool Fire(const F& handler, A&&... args) {
+    if (!handler || !EventsEnabled()) return true;
+    std::weak_ptr<int> life = life_;
+    F copy = handler;
+    RunHandler([&] { copy(std::forward<A>(args)...); });
+    return !life.expired();
+  }
+  bool EventsEnabled() const;
+  std::weak_ptr<int> Life() const { return life_; }
+
+  // Keyboard, focus and mouse input as the widget receives it.
+  void HandleKeyPress(QKeyEvent* event, const std::function<void(QKeyEvent*)>& base);
+  void HandleKeyRelease(QKeyEvent* event, const std::function<void(QKeyEvent*)>& base);
+  void HandleFocusIn(QFocusEvent* event);
+  void HandleFocusOut(QFocusEvent* event);
+  void HandleMousePress(QMouseEvent* event, const std::function<void(QMouseEvent*)>& base);
+  void HandleMouseRelease(QMouseEvent* event, const std::function<void(QMouseEvent*)>& base);
+
+  // Characters typed into the control pass here after KeyPress; false drops
+  // the character (a text box at its maximum length).
+  virtual bool AcceptsTypedCharacter(std::int16_t /*keyAscii*/) { return true; }
+
+  Form& form_;
+
+ private:
+  friend class Form;
+  template <class Base>
+  friend class detail::ControlWidget;
+
+  static void RunHandler(const std::function<void()>& run);
+  void ApplyAll();
+  QPoint PixelOriginInParent() const;
+
+  ControlKind kind_;
+  QString name_;
+  int index_;
+  Control* container_;
+  QPointer<QWidget> widget_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+
+  QString tag_;
+  Bounds bounds_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool tabStop_ = true;
+  QString toolTip_;
+  forms::PointerShape pointer_ = forms::PointerShape::Default;
+  QString fontName_;
+  double fontSize_ = 8;
+  bool fontBold_ = false;
+  bool fontItalic_ = false;
+
+ protected:
+  OleColor backColor_ = kSysColorButtonFace;
+  OleColor foreColor_ = kSysColorButtonText;
+  bool backColorSet_ = false;
+};
+
+}  // namespace corvimo::forms

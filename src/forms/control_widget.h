@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <utility>
+
+#include "forms/control.h"
+
+// The Qt widget under a control: a thin subclass of the Qt widget class that
+// hands keyboard, focus and mouse input to its control, which raises the
+// control's events and then lets the widget do its usual work. Used by the
+// control implementations only.
+namespace corvimo::forms::detail {
+
+// The link from a widget back to its control, cut when the control goes
+// first so that a widget deleted later raises nothing.
+class WidgetLink {
+ public:
+  Control* Owner() const { return owner_; }
+  void Detach() { owner_ = nullptr; }
+
+ protected:
+  explicit WidgetLink(Control* owner) : owner_(owner) {}
+  virtual ~WidgetLink() = default;
+  Control* owner_;
+};
+
+// Cuts the link of a widget that has one.
+inline void DetachWidget(QWidget* widget) {
+  if (auto* link = dynamic_cast<WidgetLink*>(widget)) link->Detach();
+}
+
+template <class Base>
+class ControlWidget : public Base, public WidgetLink {
+ public:
+  template <class... A>
+  explicit ControlWidget(Control* owner, A&&... args) : Base(std::forward<A>(args)...), WidgetLink(owner) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (owner_ == nullptr) return Base::keyPressEvent(event);
+    if (PassedUp(event)) return;
+    owner_->HandleKeyPress(event, [this](QKeyEvent* e) { Base::keyPressEvent(e); });
+  }
+  void keyReleaseEvent(QKeyEvent* event) override {
+    if (owner_ == nullptr) return Base::keyReleaseEvent(event);
+    if (PassedUp(event)) return;
+    owner_->HandleKeyRelease(event, [this](QKeyEvent* e) { Base::keyReleaseEvent(e); });
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    Base::focusInEvent(event);
+    if (owner_ != nullptr) owner_->HandleFocusIn(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    Base::focusOutEvent(event);
+    if (owner_ != nullptr) owner_->HandleFocusOut(event);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (owner_ == nullptr) return Base::mousePressEvent(event);
+    owner_->HandleMousePress(event, [this](QMouseEvent* e) { Base::mousePressEvent(e); });
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (owner_ == nullptr) return Base::mouseReleaseEvent(event);
+    owner_->HandleMouseRelease(event, [this](QMouseEvent* e) { Base::mouseReleaseEvent(e); });
+  }
+
+ private:
+  // A key that the focused widget inside this one left unused comes up to
+  // its containers. The control it belongs to has raised its events already:
+  // a part of the same control (the edit box of a combo box) gets the key for
+  // Qt's own handling, a container ignores it.
+  bool PassedUp(QKeyEvent* event) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus == this || !this->isAncestorOf(focus)) return false;
+    auto* link = dynamic_cast<WidgetLink*>(focus);
+    if (link != nullptr && link->Owner() == owner_) {
+      if (event->type() == QEvent::KeyPress) {
+        Base::keyPressEvent(event);
+      } else {
+        Base::keyReleaseEvent(event);
+      }
+    } else {
+      event->ignore();
+    }
+    return true;
+  }
+};
+
+}  // namespace corvimo::forms::detail

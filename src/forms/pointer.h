@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QCursor>
+
+#include "forms/screen.h"
+
+namespace corvimo::forms {
+
+// The cursor that shows a pointer shape; Default gives the arrow.
+QCursor CursorFor(PointerShape shape);
+
+}  // namespace corvimo::forms

@@ -1,0 +1,96 @@
+#include "modal_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "forms/event_loop.h"
+
+namespace corvimo::test {
+
+ModalAnswers::ModalAnswers(int fallbackMs)
+    : fallbackMs_(fallbackMs),
+      observerId_(forms::AddModalObserver([this](forms::Form& form) { OnModalShown(form); })) {}
+
+ModalAnswers::~ModalAnswers() { forms::RemoveModalObserver(observerId_); }
+
+ModalAnswers& ModalAnswers::Then(std::function<void(forms::Form&)> answer) {
+  answers_.push_back(std::move(answer));
+  return *this;
+}
+
+namespace {
+
+bool StillModal(forms::Form* form) {
+  for (forms::Form* shown : forms::ModalForms()) {
+    if (shown == form) return true;
+  }
+  return false;
+}
+
+void ForceClose(forms::Form& form) {
+  form.Unload();
+  if (StillModal(&form)) form.Hide();
+}
+
+}  // namespace
+
+void ModalAnswers::OnModalShown(forms::Form& form) {
+  captions_ << form.Caption();
+  const unsigned show = ++shows_;
+  if (answered_ >= static_cast<int>(answers_.size())) {
+    ADD_FAILURE() << "Modal window \"" << form.Caption().toStdString() << "\" appeared with no answer left";
+    ForceClose(form);
+    return;
+  }
+  auto fallback = std::make_unique<QTimer>();
+  fallback->setSingleShot(true);
+  forms::Form* target = &form;
+  QObject::connect(fallback.get(), &QTimer::timeout, [this, target, show] {
+    if (show == shows_ && StillModal(target)) {
+      ADD_FAILURE() << "Modal window \"" << target->Caption().toStdString() << "\" was still open after "
+                    << fallbackMs_ << " ms; closed by the test";
+      ForceClose(*target);
+    }
+  });
+  fallback->start(fallbackMs_);
+  fallbacks_.push_back(std::move(fallback));
+
+  auto answer = answers_[static_cast<std::size_t>(answered_++)];
+  EXPECT_TRUE(WaitForActive(form)) << "Modal window \"" << form.Caption().toStdString()
+                                   << "\" never became active";
+  answer(form);
+}
+
+bool WaitForActive(forms::Form& form, int timeoutMs) {
+  QWidget* widget = form.Widget();
+  if (widget == nullptr) return false;
+  return forms::WaitUntil([widget] { return QApplication::activeWindow() == widget; }, timeoutMs);
+}
+
+void Click(forms::Control* control) {
+  ASSERT_NE(control, nullptr);
+  ASSERT_NE(control->Widget(), nullptr);
+  QTest::mouseClick(control->Widget(), Qt::LeftButton, Qt::NoModifier, control->Widget()->rect().center());
+}
+
+void Type(forms::Control* control, const QString& text) {
+  ASSERT_NE(control, nullptr);
+  ASSERT_NE(control->Widget(), nullptr);
+  control->SetFocus();
+  QWidget* target =
+      control->Widget()->focusProxy() != nullptr ? control->Widget()->focusProxy() : control->Widget();
+  QTest::keyClicks(target, text);
+}
+
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QWidget* target = QApplication::focusWidget();
+  if (target == nullptr) target = QApplication::activeWindow();
+  ASSERT_NE(target, nullptr) << "No window has the focus";
+  QTest::keyClick(target, key, modifiers);
+}
+
+}  // namespace corvimo::test
