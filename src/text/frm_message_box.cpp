@@ -55,7 +55,6 @@ FrmMessageBox::FrmMessageBox() : Form(QStringLiteral("frmMessageBox")) {
 
   picIcon = Add<forms::PictureBox>(QStringLiteral("picIcon"), {180, 360, kIconTwips, kIconTwips});
   picIcon->SetBorderStyle(forms::Border::None);
-  picIcon->SetAutoRedraw(true);
 
   forms::CommandButton* tmpl = Add<forms::CommandButton>(cmdButton, 0, {4050, 1425, 1275, 345});
   tmpl->SetCaption(QStringLiteral("OK"));

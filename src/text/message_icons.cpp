@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QPolygonF>
 
 namespace corvimo::text {
 namespace {
@@ -74,14 +73,12 @@ QString MessageIconKey(MessageIcon icon) {
   return {};
 }
 
-QPixmap PaintMessageIcon(MessageIcon icon, int size, qreal devicePixelRatio) {
+QImage PaintMessageIcon(MessageIcon icon, int size) {
   if (icon == MessageIcon::None || size <= 0) return {};
-  const int device = qMax(1, qRound(size * devicePixelRatio));
-  QPixmap pixmap(device, device);
-  pixmap.setDevicePixelRatio(devicePixelRatio);
-  pixmap.fill(Qt::transparent);
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
 
-  QPainter painter(&pixmap);
+  QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   const QRectF square(0, 0, size, size);
@@ -92,7 +89,8 @@ QPixmap PaintMessageIcon(MessageIcon icon, int size, qreal devicePixelRatio) {
     case MessageIcon::Information: PaintBlueDisc(painter, square, QStringLiteral("i")); break;
     case MessageIcon::None: break;
   }
-  return pixmap;
+  painter.end();
+  return image;
 }
 
 }  // namespace corvimo::text

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QString>
 
 // The four pictures a message box can show beside its text. They are painted
@@ -14,12 +14,12 @@ enum class MessageIcon { None, Critical, Question, Exclamation, Information };
 // "Information"); empty for None.
 QString MessageIconKey(MessageIcon icon);
 
-// The icon painted on a transparent square of `size` device-independent
-// pixels, sharp at `devicePixelRatio`. None gives a null pixmap.
+// The icon painted on a transparent square of `size` pixels. None gives a
+// null image.
 //   Critical     a red circle with a white X
 //   Question     a blue circle with a white "?"
 //   Exclamation  a yellow triangle with a black "!"
 //   Information  a blue circle with a white "i"
-QPixmap PaintMessageIcon(MessageIcon icon, int size, qreal devicePixelRatio = 1.0);
+QImage PaintMessageIcon(MessageIcon icon, int size);
 
 }  // namespace corvimo::text
