@@ -204,6 +204,8 @@ class Control {
   // their origin in it, in pixels.
   virtual QWidget* ChildHost() const { return widget_.data(); }
   virtual QPoint ChildOrigin() const { return {}; }
+  // Where the container's children start, in pixels of its widget.
+  QPoint PixelOriginInParent() const;
 
   virtual void ApplyGeometry();
   virtual void ApplyFont();
@@ -257,7 +259,6 @@ class Control {
 
   static void RunHandler(const std::function<void()>& run);
   void ApplyAll();
-  QPoint PixelOriginInParent() const;
 
   ControlKind kind_;
   QString name_;
