@@ -212,8 +212,6 @@ class Control {
   virtual void ApplyColors();
   // Whether a click gives the control the focus, and whether Tab visits it.
   virtual bool CanTakeFocus() const { return false; }
-  // Whether the control handles Enter itself instead of the default button.
-  virtual bool WantsEnterKey() const { return false; }
   // A mouse button went down and up while a handler of the press processed
   // events; a button completes its click here.
   virtual void OnPressCompletedEarly() {}

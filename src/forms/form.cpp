@@ -442,7 +442,6 @@ bool Form::HandleDialogKey(Control* focused, int qtKey) {
     static_cast<CommandButton*>(focused)->PerformClick();
     return true;
   }
-  if (focused != nullptr && focused->WantsEnterKey()) return false;
   CommandButton* button = defaultButton_;
   if (button == nullptr || !button->CanBePressed()) return false;
   // Enter presses the default button as a click would: the focus moves to

@@ -50,6 +50,16 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAfterTheBoxLostFocus) {
   EXPECT_EQ(form.log, (QStringList{"box.LostFocus", "ok.Click"}));
 }
 
+TEST_F(DialogTest, AClickStillCountsOnceWhenLostFocusWaitsForEvents) {
+  box->LostFocus = [this] {
+    form.log << "box.LostFocus";
+    WaitUntil([] { return false; }, 20);  // as a box that sends its value to the host does
+  };
+  ShowAndFocusBox();
+  test::Click(ok);
+  EXPECT_EQ(form.log, (QStringList{"ok.MouseDown", "box.LostFocus", "ok.Click"}));
+}
+
 TEST_F(DialogTest, EnterDoesNotPressADefaultButtonThatLostFocusDisabled) {
   box->LostFocus = [this] { ok->SetEnabled(false); };
   ShowAndFocusBox();
@@ -100,6 +110,43 @@ TEST_F(DialogTest, AnotherWindowTakingTheFocusIsNoLostFocus) {
   EXPECT_FALSE(form.log.contains("box.LostFocus")) << form.log.join(", ").toStdString();
   EXPECT_FALSE(form.log.contains("box.GotFocus")) << form.log.join(", ").toStdString();
   EXPECT_TRUE(box->HasFocus());
+}
+
+TEST_F(DialogTest, F1AsksForTheFormsHelpContext) {
+  long asked = 0;
+  SetHelpHandler([&](Form& f, long context) {
+    EXPECT_EQ(&f, &form);
+    asked = context;
+  });
+  form.SetHelpContextID(3007);
+  ShowAndFocusBox();
+  QTest::keyClick(box->Widget(), Qt::Key_F1);
+  SetHelpHandler({});
+  EXPECT_EQ(asked, 3007);
+}
+
+TEST_F(DialogTest, ActivatingAnotherFormDeactivatesThisOne) {
+  ShowActive(form);
+  TestForm other("Other");
+  ShowActive(other);
+  EXPECT_EQ(Screen::ActiveForm(), &other);
+  EXPECT_EQ(form.log, (QStringList{"Load", "Activate", "box.GotFocus", "Deactivate"}));
+  other.Hide();
+  form.Widget()->activateWindow();
+  ASSERT_TRUE(test::WaitForActive(form));
+  EXPECT_EQ(form.log.last(), "Activate");
+}
+
+TEST_F(DialogTest, TopmostAndPointerAreKeptWhileShown) {
+  ShowActive(form);
+  form.SetTopmost(true);
+  EXPECT_TRUE(form.Visible()) << "changing the window's flags shows it again";
+  EXPECT_TRUE(form.Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  form.SetMousePointer(PointerShape::Hourglass);
+  EXPECT_EQ(form.MousePointer(), PointerShape::Hourglass);
+  EXPECT_EQ(form.Widget()->cursor().shape(), Qt::WaitCursor);
+  form.SetMousePointer(PointerShape::Default);
+  EXPECT_EQ(form.Widget()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(DialogTest, SetFocusOnAHiddenControlRaises5WhileShown) {
