@@ -44,10 +44,15 @@ void Collection::Add(const Variant& item, const QString& key, const Variant& bef
       if (e.key.compare(key, Qt::CaseInsensitive) == 0) Raise(errc::DuplicateKey, kSource);
     }
   }
+  const bool hasBefore = !before.IsMissing() && !before.IsEmpty();
+  const bool hasAfter = !after.IsMissing() && !after.IsEmpty();
+  // Both at once name no single place; taking one silently would put the item
+  // where the caller may not expect it.
+  if (hasBefore && hasAfter) Raise(errc::InvalidProcedureCall, kSource);
   std::size_t at = items_.size();
-  if (!before.IsMissing() && !before.IsEmpty()) {
+  if (hasBefore) {
     at = PositionOf(before);
-  } else if (!after.IsMissing() && !after.IsEmpty()) {
+  } else if (hasAfter) {
     at = PositionOf(after) + 1;
   }
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), Entry{item, key});

@@ -18,7 +18,7 @@ class Collection : public DispatchObject<Collection> {
 
   // Adds an item at the end, or before/after the item that `before` or
   // `after` names (a 1-based position or a key). A key already present
-  // raises 457.
+  // raises 457; both `before` and `after` at once raise 5.
   void Add(const Variant& item, const QString& key = {}, const Variant& before = Variant::Missing(),
            const Variant& after = Variant::Missing());
   // The item at a 1-based position (out of range raises 9) or under a key

@@ -30,8 +30,11 @@ Variant CallWith(const ObjectRef& object, const QString& member, CallKind kind,
   for (const Arg& a : list) args.push_back(a.Value());
   if (letValue != nullptr) args.push_back(*letValue);
   Variant result = Invoke(object, member, kind, args);
+  // A member gets the vector by reference and could shrink it; never read
+  // past what is left.
   std::size_t k = 0;
   for (const Arg& a : list) {
+    if (k >= args.size()) break;
     if (a.Ref() != nullptr) *a.Ref() = args[k];
     ++k;
   }

@@ -44,7 +44,9 @@ Variant& ArgRef(Args& args, std::size_t n);
 bool HasArg(const Args& args, std::size_t n);
 
 // Marks a caller's variable as passed by reference: after the call it holds
-// what the member wrote back.
+// what the member wrote back. A call that raises writes nothing back, the same
+// in this process as across a process boundary, where an error reply carries
+// no arguments.
 class ByRef {
  public:
   explicit ByRef(Variant& target) : target_(&target) {}

@@ -36,10 +36,19 @@ std::vector<Line> SplitLines(const QByteArray& bytes) {
   return lines;
 }
 
-QString DecodeLine(const QByteArray& bytes, const Line& line) {
+// The bytes of a line without its line end (and without a byte-order mark
+// on the first line).
+QByteArray RawLine(const QByteArray& bytes, const Line& line) {
   QByteArray raw = bytes.mid(line.begin, line.end - line.begin);
   if (line.begin == 0 && raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);
-  QStringDecoder utf8(QStringDecoder::Utf8);
+  return raw;
+}
+
+// UTF-8, or byte for byte when the bytes are no UTF-8 (an old ANSI file).
+// Keys and values are decoded apart, so a value written as UTF-8 into a line
+// whose key is ANSI still reads back.
+QString Decode(const QByteArray& raw) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
   QString text = utf8(raw);
   if (utf8.hasError()) text = QString::fromLatin1(raw);
   return text;
@@ -55,28 +64,36 @@ QString Trim(const QString& text) {
   return text.mid(b, e - b);
 }
 
+QByteArray TrimBytes(const QByteArray& raw) {
+  qsizetype b = 0;
+  qsizetype e = raw.size();
+  while (b < e && (raw[b] == ' ' || raw[b] == '\t')) ++b;
+  while (e > b && (raw[e - 1] == ' ' || raw[e - 1] == '\t')) --e;
+  return raw.mid(b, e - b);
+}
+
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A section header's name, or nullopt when the line is none.
-std::optional<QString> SectionName(const QString& text) {
-  const QString t = Trim(text);
-  if (!t.startsWith(QLatin1Char('['))) return std::nullopt;
-  const qsizetype close = t.indexOf(QLatin1Char(']'));
-  return Trim(close < 0 ? t.mid(1) : t.mid(1, close - 1));
+std::optional<QString> SectionName(const QByteArray& raw) {
+  const QByteArray t = TrimBytes(raw);
+  if (!t.startsWith('[')) return std::nullopt;
+  const qsizetype close = t.indexOf(']');
+  return Trim(Decode(close < 0 ? t.mid(1) : t.mid(1, close - 1)));
 }
 
-bool IsComment(const QString& text) { return Trim(text).startsWith(QLatin1Char(';')); }
+bool IsComment(const QByteArray& raw) { return TrimBytes(raw).startsWith(';'); }
 
 // A key line's key, or nullopt when the line is none.
-std::optional<QString> KeyName(const QString& text) {
-  if (IsComment(text)) return std::nullopt;
-  const qsizetype eq = text.indexOf(QLatin1Char('='));
+std::optional<QString> KeyName(const QByteArray& raw) {
+  if (IsComment(raw)) return std::nullopt;
+  const qsizetype eq = raw.indexOf('=');
   if (eq < 0) return std::nullopt;
-  return Trim(text.left(eq));
+  return Trim(Decode(raw.left(eq)));
 }
 
-QString ValueOf(const QString& text) {
-  QString value = Trim(text.mid(text.indexOf(QLatin1Char('=')) + 1));
+QString ValueOf(const QByteArray& raw) {
+  QString value = Trim(Decode(raw.mid(raw.indexOf('=') + 1)));
   if (value.size() >= 2) {
     const QChar q = value.front();
     if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q) value = value.mid(1, value.size() - 2);
@@ -98,7 +115,7 @@ struct SectionSpan {
 SectionSpan FindSection(const QByteArray& bytes, const std::vector<Line>& lines, const QString& section) {
   SectionSpan span;
   for (qsizetype i = 0; i < static_cast<qsizetype>(lines.size()); ++i) {
-    const QString text = DecodeLine(bytes, lines[static_cast<std::size_t>(i)]);
+    const QByteArray text = RawLine(bytes, lines[static_cast<std::size_t>(i)]);
     const std::optional<QString> name = SectionName(text);
     if (span.header >= 0) {
       if (name) break;
@@ -117,7 +134,7 @@ std::optional<QString> IniText::Value(const QString& section, const QString& key
   const QString wantKey = Trim(key);
   bool inSection = false;
   for (const Line& line : SplitLines(bytes_)) {
-    const QString text = DecodeLine(bytes_, line);
+    const QByteArray text = RawLine(bytes_, line);
     if (const std::optional<QString> name = SectionName(text)) {
       if (inSection) return std::nullopt;  // only the first matching section counts
       inSection = SameName(*name, wantSection);
@@ -154,7 +171,7 @@ bool IniText::Set(const QString& section, const QString& key, const QString& val
   if (span.header >= 0) {
     for (qsizetype i = span.header + 1; i <= span.lastEntry; ++i) {
       const Line& line = lines[static_cast<std::size_t>(i)];
-      const QString text = DecodeLine(bytes_, line);
+      const QByteArray text = RawLine(bytes_, line);
       const std::optional<QString> name = KeyName(text);
       if (!name || !SameName(*name, wantKey)) continue;
       // Keep the line up to "=" and the blanks after it; replace the rest.
@@ -176,7 +193,7 @@ bool IniText::Set(const QString& section, const QString& key, const QString& val
   if (!bytes_.isEmpty()) {
     if (!bytes_.endsWith('\n')) tail += eol;
     const Line& last = lines.back();
-    if (!Trim(DecodeLine(bytes_, last)).isEmpty()) tail += eol;  // a blank line between sections
+    if (!TrimBytes(RawLine(bytes_, last)).isEmpty()) tail += eol;  // a blank line between sections
   }
   tail += (QLatin1Char('[') + wantSection + QLatin1Char(']')).toUtf8() + eol;
   tail += (wantKey + QLatin1Char('=') + value).toUtf8() + eol;

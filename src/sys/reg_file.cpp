@@ -1,5 +1,6 @@
 #include "sys/reg_file.h"
 
+#include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -12,15 +13,15 @@ constexpr int kMaxKeyComponent = 255;
 QString Decode(const QByteArray& bytes) {
   auto starts = [&](const char* bom, qsizetype n) { return bytes.size() >= n && bytes.left(n) == QByteArray(bom, n); };
   if (starts("\xFF\xFE", 2)) {
-    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    QStringDecoder decoder(QStringDecoder::Utf16LE, QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes.mid(2));
   }
   if (starts("\xFE\xFF", 2)) {
-    QStringDecoder decoder(QStringDecoder::Utf16BE);
+    QStringDecoder decoder(QStringDecoder::Utf16BE, QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes.mid(2));
   }
   const QByteArray body = starts("\xEF\xBB\xBF", 3) ? bytes.mid(3) : bytes;
-  QStringDecoder utf8(QStringDecoder::Utf8);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
   QString text = utf8(body);
   // An old ANSI export is no UTF-8; read it byte for byte.
   if (utf8.hasError()) text = QString::fromLatin1(body);
@@ -169,6 +170,16 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
   ++i;
 
   RegFileKey* current = nullptr;
+  // Where each value of the current key stands, by case-folded name, so a
+  // large key parses in linear time.
+  QHash<QString, std::size_t> index;
+  auto reindex = [&] {
+    index.clear();
+    if (current == nullptr) return;
+    for (std::size_t n = 0; n < current->entries.size(); ++n) {
+      if (current->entries[n].IsValue()) index.insert(current->entries[n].name.toCaseFolded(), n);
+    }
+  };
   auto keepVerbatim = [&](const QString& line) {
     if (current == nullptr) {
       out.preamble_ << line;
@@ -198,6 +209,7 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
       } else {
         current = &out.KeyBlockFor(path);
       }
+      reindex();
       continue;
     }
 
@@ -225,7 +237,7 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
     const QString rest = line.mid(pos);
 
     if (rest.trimmed() == QLatin1String("-")) {
-      out.DeleteValue(current->path, name);
+      if (out.DeleteValue(current->path, name)) reindex();
       continue;
     }
 
@@ -254,12 +266,11 @@ bool RegFile::Parse(const QByteArray& bytes, RegFile& out, QString* error) {
     }
 
     // Given twice: the last data at the first place.
-    auto existing = std::find_if(current->entries.begin(), current->entries.end(), [&](const RegFileEntry& e) {
-      return e.IsValue() && EqualNames(e.name, name);
-    });
-    if (existing != current->entries.end()) {
-      *existing = std::move(entry);
+    const QString folded = name.toCaseFolded();
+    if (const auto at = index.constFind(folded); at != index.constEnd()) {
+      current->entries[*at] = std::move(entry);
     } else {
+      index.insert(folded, current->entries.size());
       current->entries.push_back(std::move(entry));
     }
   }

@@ -1,0 +1,212 @@
+#include "automation/dispatch.h"
+
+#include "automation/class_registry.h"
+#include "error_of.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+using namespace corvimo::automation;
+
+namespace {
+
+// A small class with every kind of member: methods that write back through
+// their arguments, a read-write property, a read-only one, a write-only one
+// and an indexed property.
+class Counter : public DispatchObject<Counter> {
+ public:
+  static const MemberTable<Counter>& Members() {
+    static const MemberTable<Counter> table = [] {
+      MemberTable<Counter> t;
+      t.Method("Bump",
+               [](Counter&, Args& a) {
+                 Variant& v = ArgRef(a, 0);
+                 v = Variant(v.ToLong() + 1);
+                 return Variant();
+               })
+          .Method("BumpThenFail",
+                  [](Counter&, Args& a) -> Variant {
+                    ArgRef(a, 0) = Variant(ArgRef(a, 0).ToLong() + 1);
+                    Raise(errc::InvalidProcedureCall, "Counter");
+                  })
+          .Method("Shrink",
+                  [](Counter&, Args& a) {
+                    a.clear();
+                    return Variant();
+                  })
+          .Method("Swap",
+                  [](Counter&, Args& a) {
+                    std::swap(ArgRef(a, 0), ArgRef(a, 1));
+                    return Variant();
+                  })
+          .Get("Value", [](Counter& c, Args&) { return Variant(c.value); })
+          .Let("Value",
+               [](Counter& c, Args& a) {
+                 c.value = ArgAt(a, 0).ToLong();
+                 return Variant();
+               })
+          .Get("Name", [](Counter&, Args&) { return Variant("counter"); })
+          .Let("Secret",
+               [](Counter& c, Args& a) {
+                 c.secret = ArgAt(a, 0).ToString();
+                 return Variant();
+               })
+          .Get("Cell", [](Counter& c, Args& a) { return c.cells.at(ArgAt(a, 0).ToLong()); })
+          .Let("Cell", [](Counter& c, Args& a) {
+            c.cells.at(ArgAt(a, 0).ToLong()) = ArgAt(a, 1);
+            return Variant();
+          });
+      return t;
+    }();
+    return table;
+  }
+
+  std::int32_t value = 0;
+  QString secret;
+  std::array<Variant, 3> cells;
+};
+
+}  // namespace
+
+TEST(Dispatch, ByReferenceArgumentsComeBackChanged) {
+  const auto counter = std::make_shared<Counter>();
+  Variant byRef(41);
+  Variant byValue(41);
+  Call(counter, "Bump", {ByRef(byRef)});
+  Call(counter, "Bump", {byValue});
+  EXPECT_EQ(byRef, Variant(42));
+  EXPECT_EQ(byValue, Variant(41));
+
+  // Only the arguments marked ByRef are written back, each into its own slot.
+  Variant a("a");
+  Variant b("b");
+  Call(counter, "Swap", {ByRef(a), b});
+  EXPECT_EQ(a, Variant("b"));
+  EXPECT_EQ(b, Variant("b"));
+
+  // A call that raises writes nothing back; neither does a member that
+  // dropped the arguments.
+  EXPECT_EQ(ErrorOf([&] { Call(counter, "BumpThenFail", {ByRef(byRef)}); }), errc::InvalidProcedureCall);
+  Call(counter, "Shrink", {ByRef(byRef)});
+  EXPECT_EQ(byRef, Variant(42));
+
+  // The raw Invoke leaves the new value in the argument vector.
+  Args args{Variant(std::int16_t{1})};
+  counter->Invoke("bump", CallKind::Method, args);
+  EXPECT_EQ(args[0], Variant(2));
+}
+
+TEST(Dispatch, MemberNamesIgnoreCase) {
+  const auto counter = std::make_shared<Counter>();
+  Let(counter, "VALUE", Variant(7));
+  EXPECT_EQ(Get(counter, "value"), Variant(7));
+  EXPECT_EQ(Get(counter, "vAlUe"), Variant(7));
+  EXPECT_EQ(counter->DispId("NAME", CallKind::PropertyGet), counter->DispId("name", CallKind::PropertyGet));
+}
+
+TEST(Dispatch, IndexedPropertyTakesTheValueLast) {
+  const auto counter = std::make_shared<Counter>();
+  Let(counter, "Cell", Variant("x"), {2});
+  EXPECT_EQ(counter->cells[2], Variant("x"));
+  EXPECT_EQ(Get(counter, "Cell", {2}), Variant("x"));
+}
+
+TEST(Dispatch, CallsThatCannotBeMadeRaise) {
+  const auto counter = std::make_shared<Counter>();
+  const ObjectRef nothing;
+  Variant v(1);
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    long expected;
+  };
+  const Case cases[] = {
+      {"unknown member", [&] { Call(counter, "Launch"); }, errc::NoSuchMember},
+      {"let on a get-only property", [&] { Let(counter, "Name", Variant("x")); }, errc::NoSuchMember},
+      {"get on a let-only property", [&] { Get(counter, "Secret"); }, errc::NoSuchMember},
+      {"property called as a method", [&] { Call(counter, "Value"); }, errc::NoSuchMember},
+      {"method read as a property", [&] { Get(counter, "Bump"); }, errc::NoSuchMember},
+      {"by-reference argument not given", [&] { Call(counter, "Bump"); }, errc::WrongArgumentCount},
+      {"call through an empty reference", [&] { Call(nothing, "Bump", {ByRef(v)}); }, errc::ObjectNotSet},
+      {"get through an empty reference", [&] { Get(nothing, "Value"); }, errc::ObjectNotSet},
+      {"let through an empty reference", [&] { Let(nothing, "Value", Variant(1)); }, errc::ObjectNotSet},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.call), c.expected) << c.what;
+  EXPECT_EQ(v, Variant(1));  // a call that never ran writes nothing back
+}
+
+TEST(Dispatch, EachDeclaredHalfTakesTheNextId) {
+  const auto counter = std::make_shared<Counter>();
+  struct Case {
+    const char* name;
+    CallKind kind;
+    int id;
+  };
+  for (const Case& c : {Case{"Bump", CallKind::Method, 0}, Case{"Swap", CallKind::Method, 3},
+                        Case{"Value", CallKind::PropertyGet, 4}, Case{"Value", CallKind::PropertyLet, 5},
+                        Case{"Name", CallKind::PropertyGet, 6}, Case{"Secret", CallKind::PropertyLet, 7},
+                        Case{"cell", CallKind::PropertyGet, 8}, Case{"CELL", CallKind::PropertyLet, 9},
+                        Case{"Name", CallKind::PropertyLet, -1}, Case{"Nope", CallKind::Method, -1}}) {
+    EXPECT_EQ(counter->DispId(c.name, c.kind), c.id) << c.name;
+  }
+  EXPECT_EQ(Counter::Members().Count(), 10);
+  EXPECT_EQ(Counter::Members().Names().at(5), QStringLiteral("Value"));
+  EXPECT_EQ(Counter::Members().KindAt(5), CallKind::PropertyLet);
+}
+
+namespace {
+
+// Registers a class for one test and removes it afterwards, so the process-wide
+// registry is left as it was found.
+class RegisteredClass {
+ public:
+  RegisteredClass(const QString& progId, ClassFactory factory) : progId_(progId) {
+    RegisterClass(progId, std::move(factory));
+  }
+  ~RegisteredClass() { UnregisterClass(progId_); }
+
+ private:
+  QString progId_;
+};
+
+}  // namespace
+
+TEST(CreateObject, FindsTheClassByProgIdInAnyCase) {
+  RegisteredClass counter("Test.Counter", [] { return std::make_shared<Counter>(); });
+  for (const char* progId : {"Test.Counter", "TEST.COUNTER", "test.counter", " Test.Counter "}) {
+    const ObjectRef object = CreateObject(progId);
+    ASSERT_NE(object, nullptr) << progId;
+    EXPECT_EQ(Get(object, "Name"), Variant("counter"));
+  }
+  EXPECT_NE(CreateObject("Test.Counter"), CreateObject("Test.Counter"));  // a new object each time
+}
+
+TEST(CreateObject, UnknownOrFailingClassRaises429) {
+  RegisteredClass broken("Test.Broken", [] { return ObjectRef(); });
+  EXPECT_EQ(ErrorOf([] { CreateObject("Test.NoSuchClass"); }), errc::CannotCreateObject);
+  EXPECT_EQ(ErrorOf([] { CreateObject(""); }), errc::CannotCreateObject);
+  EXPECT_EQ(ErrorOf([] { CreateObject("Test.Broken"); }), errc::CannotCreateObject);
+  {
+    RegisteredClass gone("Test.Gone", [] { return std::make_shared<Counter>(); });
+  }
+  EXPECT_FALSE(IsClassRegistered("test.gone"));
+  EXPECT_EQ(ErrorOf([] { CreateObject("Test.Gone"); }), errc::CannotCreateObject);
+}
+
+TEST(CreateObject, AskTheResolverForUnregisteredClasses) {
+  RegisteredClass local("Test.Local", [] { return std::make_shared<Counter>(); });
+  QStringList asked;
+  SetClassResolver([&](const QString& progId) -> ObjectRef {
+    asked << progId;
+    return progId == QStringLiteral("Test.Remote") ? std::make_shared<Counter>() : nullptr;
+  });
+  EXPECT_NE(CreateObject("Test.Remote"), nullptr);
+  EXPECT_EQ(ErrorOf([] { CreateObject("Test.Elsewhere"); }), errc::CannotCreateObject);
+  EXPECT_NE(CreateObject("Test.Local"), nullptr);
+  SetClassResolver(nullptr);
+  EXPECT_EQ(asked, (QStringList{"Test.Remote", "Test.Elsewhere"}));  // registered classes come first
+}

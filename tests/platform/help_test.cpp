@@ -1,0 +1,142 @@
+#include "platform/help.h"
+
+#include "support/scoped_registry.h"
+#include "sys/help_viewer.h"
+#include "sys/program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using corvimo::platform::CurrentHelpFile;
+using corvimo::platform::FindHelpFile;
+using corvimo::platform::GetLanguageCode;
+using corvimo::platform::IsHtmlHelp;
+using corvimo::platform::SetCurrentHelpFile;
+using corvimo::platform::ShowHelpTopic;
+using corvimo::testing::ScopedRegistry;
+
+TEST(LanguageCode, EveryIdOfTheTableAndEnglishForTheRest) {
+  const std::vector<std::pair<std::int32_t, const char*>> table = {
+      {1028, "CHT"}, {1030, "DAN"}, {1031, "DEU"}, {1034, "ESP"}, {1036, "FRA"}, {1040, "ITA"}, {1041, "JPN"},
+      {1042, "KOR"}, {1043, "NLD"}, {1044, "NOR"}, {1046, "PTB"}, {1053, "SVE"}, {2052, "CHS"}, {2055, "DES"},
+      {-1, "PIG"},   {2057, "ENG"}, {2058, "ESM"}, {2060, "FRB"}, {2064, "ITS"}, {2067, "NLB"}, {2068, "NON"},
+      {2070, "PTG"}, {3079, "DEA"}, {3081, "ENA"}, {3082, "ESN"}, {3084, "FRC"}, {4105, "ENC"}, {4108, "FRS"},
+      {5129, "ENZ"}, {6153, "ENI"}, {1033, "ENU"}, {0, "ENU"},   {1049, "ENU"}, {-2, "ENU"},
+  };
+  for (const auto& [id, code] : table) EXPECT_EQ(GetLanguageCode(id), QString::fromLatin1(code)) << id;
+}
+
+namespace {
+
+// A program folder and an install folder with its Bin, the registry pointing
+// at the install folder, and a viewer stand-in that records what it is asked
+// to start.
+class HelpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = dir_.filePath(QStringLiteral("program"));
+    bin_ = dir_.filePath(QStringLiteral("host/Bin"));
+    QDir().mkpath(program_);
+    QDir().mkpath(bin_);
+    corvimo::sys::SetProgramFolderForTesting(program_);
+    registry_.Write(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Quorivant\\Settings]\n\"InstallDirectory\"=\"") +
+                    dir_.filePath(QStringLiteral("host")) + QStringLiteral("\""));
+    SetCurrentHelpFile(QString());
+    qputenv("CORVIMO_CHM_VIEWER", "chm-viewer");
+    qputenv("CORVIMO_HLP_VIEWER", "hlp-viewer");
+    corvimo::sys::SetHelpProcessStarterForTesting([this](const QString& program, const QStringList& args) {
+      started_.push_back(QStringList{program} + args);
+      return true;
+    });
+  }
+  void TearDown() override {
+    corvimo::sys::SetProgramFolderForTesting(QString());
+    corvimo::sys::SetHelpProcessStarterForTesting({});
+    qunsetenv("CORVIMO_CHM_VIEWER");
+    qunsetenv("CORVIMO_HLP_VIEWER");
+    SetCurrentHelpFile(QString());
+  }
+
+  static void Touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  }
+
+  QTemporaryDir dir_;
+  ScopedRegistry registry_;
+  QString program_;
+  QString bin_;
+  std::vector<QStringList> started_;
+};
+
+}  // namespace
+
+TEST_F(HelpTest, TheCandidatesAreTriedInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<QString> files;  // "P/..." in the program folder, "B/..." in Bin
+    const char* found;           // nullptr: none
+  };
+  const Case cases[] = {
+      {"English chm in the program folder only", {"P/ENUQV.chm"}, "P/ENUQV.chm"},
+      {"the language's chm in Bin beats English in the program folder", {"P/ENUQV.chm", "B/DEUQV.chm"}, "B/DEUQV.chm"},
+      {"the program folder comes first", {"P/DEUQV.chm", "B/DEUQV.chm"}, "P/DEUQV.chm"},
+      {"any chm beats the language's hlp", {"P/DEUQV.hlp", "B/ENUQV.chm"}, "B/ENUQV.chm"},
+      {"hlp in the program folder", {"P/DEUQV.hlp", "B/DEUQV.hlp"}, "P/DEUQV.hlp"},
+      {"English hlp in Bin, last", {"B/ENUQV.hlp"}, "B/ENUQV.hlp"},
+      {"nothing there", {"P/FRAQV.chm", "B/QV.chm"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    QDir(program_).removeRecursively();
+    QDir(bin_).removeRecursively();
+    QDir().mkpath(program_);
+    QDir().mkpath(bin_);
+    for (const QString& f : c.files) Touch((f.startsWith(u'P') ? program_ : bin_) + f.mid(1));
+    SetCurrentHelpFile(QStringLiteral("previous.hlp"));
+    const bool found = FindHelpFile(1031, QStringLiteral("QV"));
+    EXPECT_EQ(found, c.found != nullptr) << c.name;
+    if (c.found == nullptr) {
+      EXPECT_EQ(CurrentHelpFile(), QStringLiteral("previous.hlp")) << c.name;
+    } else {
+      const QString expected = (c.found[0] == 'P' ? program_ : bin_) + QString::fromLatin1(c.found + 1);
+      EXPECT_EQ(QDir::fromNativeSeparators(CurrentHelpFile().replace(u'\\', u'/')), expected) << c.name;
+    }
+  }
+}
+
+TEST_F(HelpTest, AMissingInstallKeyEndsTheSearchAtTheBinFolder) {
+  registry_.Write(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]"));
+  Touch(program_ + QStringLiteral("/ENUQV.chm"));  // candidate 3, after the first Bin candidate
+  EXPECT_FALSE(FindHelpFile(1031, QStringLiteral("QV")));
+  EXPECT_EQ(CurrentHelpFile(), QString());
+  Touch(program_ + QStringLiteral("/DEUQV.chm"));  // candidate 1 is still found
+  EXPECT_TRUE(FindHelpFile(1031, QStringLiteral("QV")));
+}
+
+TEST_F(HelpTest, TheFormatChoosesTheViewerAndTopicsGoAsArguments) {
+  EXPECT_EQ(ShowHelpTopic(nullptr, 12000), 0);  // no help file yet: nothing shown
+  EXPECT_TRUE(started_.empty());
+
+  Touch(program_ + QStringLiteral("/ENUQV.hlp"));
+  ASSERT_TRUE(FindHelpFile(1033, QStringLiteral("QV")));
+  EXPECT_FALSE(IsHtmlHelp());
+  EXPECT_EQ(ShowHelpTopic(nullptr, 7), 1);
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0], (QStringList{"hlp-viewer", program_ + QStringLiteral("/ENUQV.hlp"), "7"}));
+
+  for (const char* name : {"Help.chm", "Help.CHM", "Help.cHm", "x\\y;rm -rf ~.chm"}) {
+    SetCurrentHelpFile(QString::fromUtf8(name));
+    EXPECT_TRUE(IsHtmlHelp()) << name;
+  }
+  EXPECT_EQ(ShowHelpTopic(nullptr, 12000), 1);
+  EXPECT_EQ(started_.back(), (QStringList{"chm-viewer", "x/y;rm -rf ~.chm", "12000"}));
+
+  qunsetenv("CORVIMO_CHM_VIEWER");
+  EXPECT_EQ(ShowHelpTopic(nullptr, 1), 0);  // no viewer set
+}

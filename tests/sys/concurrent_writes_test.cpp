@@ -1,0 +1,132 @@
+// Two processes write into one hive, and into one INI file, at the same time.
+// The writers are this test program itself, started on a test that runs only
+// when asked for.
+#include "sys/ini_file.h"
+#include "sys/reg_file.h"
+#include "sys/registry.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace reg = corvimo::sys::registry;
+
+namespace {
+
+constexpr int kValuesPerWriter = 1000;
+const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Stress");
+
+QString ValueName(const QString& writer, int i) { return writer + QString::number(i); }
+QString ValueData(const QString& writer, int i) { return QStringLiteral("data %1 of %2").arg(i).arg(writer); }
+
+std::unique_ptr<QProcess> StartWriter(const QString& kind, const QString& writer, const QString& file) {
+  auto process = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("CORVIMO_TEST_WRITER"), kind + QLatin1Char(':') + writer + QLatin1Char(':') + file);
+  if (kind == QLatin1String("reg")) env.insert(QStringLiteral("CORVIMO_REGISTRY"), file);
+  process->setProcessEnvironment(env);
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=ConcurrentWrites.DISABLED_WriterProcess")});
+  return process;
+}
+
+// The names present in a snapshot of the file; false when it does not parse.
+bool NamesIn(const QString& kind, const QString& file, QSet<QString>& names) {
+  names.clear();
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return true;  // not created yet
+  const QByteArray bytes = f.readAll();
+  if (kind == QLatin1String("reg")) {
+    corvimo::sys::RegFile hive;
+    if (!corvimo::sys::RegFile::Parse(bytes, hive)) return false;
+    for (const auto* value : hive.Values(kKey)) names.insert(value->name);
+    return true;
+  }
+  for (const QByteArray& line : bytes.split('\n')) {
+    const qsizetype eq = line.indexOf('=');
+    if (eq > 0) names.insert(QString::fromUtf8(line.left(eq)));
+    else if (!line.isEmpty() && !line.startsWith('[')) return false;
+  }
+  return true;
+}
+
+void RunTwoWriters(const QString& kind, const QString& file) {
+  auto a = StartWriter(kind, QStringLiteral("A"), file);
+  auto b = StartWriter(kind, QStringLiteral("B"), file);
+  ASSERT_TRUE(a->waitForStarted(10000));
+  ASSERT_TRUE(b->waitForStarted(10000));
+
+  // While they write, every snapshot parses and holds at least what the one
+  // before it held: nothing written is ever lost.
+  QSet<QString> seen;
+  int snapshots = 0;
+  while (a->state() != QProcess::NotRunning || b->state() != QProcess::NotRunning) {
+    QSet<QString> now;
+    ASSERT_TRUE(NamesIn(kind, file, now)) << "snapshot " << snapshots << " does not parse";
+    ASSERT_TRUE(now.contains(seen)) << "a value vanished at snapshot " << snapshots;
+    seen = now;
+    ++snapshots;
+    a->waitForFinished(10);
+    b->waitForFinished(10);
+  }
+  EXPECT_EQ(a->exitCode(), 0);
+  EXPECT_EQ(b->exitCode(), 0);
+  EXPECT_GT(snapshots, 1);
+
+  for (const QString& writer : {QStringLiteral("A"), QStringLiteral("B")}) {
+    for (int i = 0; i < kValuesPerWriter; ++i) {
+      if (kind == QLatin1String("reg")) {
+        QByteArray data;
+        ASSERT_EQ(reg::QueryValue(kKey, ValueName(writer, i), data), reg::Status::Ok) << ValueName(writer, i).toStdString();
+        EXPECT_EQ(QString::fromUtf8(data), ValueData(writer, i));
+      } else {
+        EXPECT_EQ(corvimo::sys::ReadProfileString(file, QStringLiteral("Stress"), ValueName(writer, i)), ValueData(writer, i));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST(ConcurrentWrites, TwoProcessesWritingIntoOneHiveLoseNothing) {
+  QTemporaryDir dir;
+  const QString hive = dir.filePath(QStringLiteral("registry.reg"));
+  const QByteArray saved = qgetenv("CORVIMO_REGISTRY");
+  qputenv("CORVIMO_REGISTRY", QFile::encodeName(hive));
+  RunTwoWriters(QStringLiteral("reg"), hive);
+  qputenv("CORVIMO_REGISTRY", saved);
+}
+
+TEST(ConcurrentWrites, TwoProcessesWritingIntoOneIniFileLoseNothing) {
+  QTemporaryDir dir;
+  RunTwoWriters(QStringLiteral("ini"), dir.filePath(QStringLiteral("Part.ini")));
+}
+
+// The writer side, started by the tests above.
+TEST(ConcurrentWrites, DISABLED_WriterProcess) {
+  const QStringList role = qEnvironmentVariable("CORVIMO_TEST_WRITER").split(QLatin1Char(':'));
+  ASSERT_EQ(role.size(), 3);
+  const QString& kind = role[0];
+  const QString& writer = role[1];
+  const QString& file = role[2];
+  QString key;
+  if (kind == QLatin1String("reg")) {
+    ASSERT_EQ(reg::CreateKey(QString::fromLatin1(reg::kLocalMachine), QStringLiteral("SOFTWARE\\Tarnwick\\Stress"), key),
+              reg::Status::Ok);
+  }
+  for (int i = 0; i < kValuesPerWriter; ++i) {
+    if (kind == QLatin1String("reg")) {
+      ASSERT_EQ(reg::SetStringValue(key, ValueName(writer, i), ValueData(writer, i)), reg::Status::Ok);
+    } else {
+      ASSERT_TRUE(corvimo::sys::WriteProfileString(file, QStringLiteral("Stress"), ValueName(writer, i), ValueData(writer, i)));
+    }
+  }
+}

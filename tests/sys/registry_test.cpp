@@ -1,0 +1,116 @@
+#include "sys/registry.h"
+
+#include "support/scoped_registry.h"
+#include "sys/reg_file.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace reg = corvimo::sys::registry;
+using corvimo::testing::ScopedRegistry;
+using reg::Status;
+
+namespace {
+
+const QString kLm = QString::fromLatin1(reg::kLocalMachine);
+const QString kRoot = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick");
+
+void MakeReadOnly(const QString& path) {
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+}  // namespace
+
+TEST(Registry, AMissingHiveIsEmptyAndTheFirstWriteCreatesItWithItsFolder) {
+  ScopedRegistry registry;
+  const QString nested = registry.Folder() + QStringLiteral("/deeper/still/registry.reg");
+  qputenv("CORVIMO_REGISTRY", QFile::encodeName(nested));
+  QString key;
+  EXPECT_EQ(reg::OpenKey(kLm, QStringLiteral("SOFTWARE\\Tarnwick"), key), Status::NotFound);
+  EXPECT_EQ(reg::OpenKey(kLm, QStringLiteral("SOFTWARE"), key), Status::Ok);  // always there
+  ASSERT_EQ(reg::CreateKey(kLm, QStringLiteral("SOFTWARE\\Tarnwick"), key), Status::Ok);
+  ASSERT_EQ(reg::SetStringValue(key, QStringLiteral("Name"), QStringLiteral("v")), Status::Ok);
+  QFile file(nested);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(),
+            "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick]\r\n\"Name\"=\"v\"\r\n\r\n");
+}
+
+TEST(Registry, AHiveWeCannotWriteHidesItsKeys) {
+  ScopedRegistry registry;
+  registry.Write(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\n\"A\"=\"1\""));
+  QString key;
+  ASSERT_EQ(reg::OpenKey(kRoot, QStringLiteral("Common"), key), Status::Ok);
+  MakeReadOnly(registry.Path());
+  const QByteArray before = registry.Bytes();
+  QString other;
+  EXPECT_EQ(reg::OpenKey(kRoot, QStringLiteral("Common"), other), Status::AccessDenied);
+  EXPECT_EQ(reg::CreateKey(kRoot, QStringLiteral("Other"), other), Status::WriteFailed);
+  // A key opened before the change can still be read, but not written.
+  QByteArray data;
+  EXPECT_EQ(reg::QueryValue(key, QStringLiteral("A"), data), Status::Ok);
+  EXPECT_NE(reg::SetStringValue(key, QStringLiteral("A"), QStringLiteral("2")), Status::Ok);
+  EXPECT_NE(reg::DeleteValue(key, QStringLiteral("A")), Status::Ok);
+  EXPECT_EQ(registry.Bytes(), before);
+}
+
+TEST(Registry, AFileThatIsNoHiveIsNeverOverwritten) {
+  ScopedRegistry registry;
+  registry.WriteBytes("[Settings]\nInstallDirectory=/opt/host\n");
+  QString key;
+  EXPECT_EQ(reg::OpenKey(kLm, QStringLiteral("SOFTWARE"), key), Status::BadHive);
+  EXPECT_EQ(reg::CreateKey(kLm, QStringLiteral("SOFTWARE\\Tarnwick"), key), Status::BadHive);
+  EXPECT_EQ(reg::SetStringValue(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE"), QStringLiteral("x"), QStringLiteral("y")),
+            Status::BadHive);
+  EXPECT_EQ(registry.Bytes(), "[Settings]\nInstallDirectory=/opt/host\n");
+}
+
+TEST(Registry, AWriteThroughALinkReplacesTheFileItNames) {
+  ScopedRegistry registry;
+  const QString real = registry.Folder() + QStringLiteral("/exported.reg");
+  QFile file(real);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick]\r\n");
+  file.close();
+  ASSERT_TRUE(QFile::link(real, registry.Path()));
+  QString key;
+  ASSERT_EQ(reg::OpenKey(kRoot, QString(), key), Status::Ok);
+  ASSERT_EQ(reg::SetStringValue(key, QStringLiteral("A"), QStringLiteral("1")), Status::Ok);
+  EXPECT_TRUE(QFileInfo(registry.Path()).isSymLink());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("\"A\"=\"1\""));
+}
+
+TEST(Registry, ValuesListInFileOrderWithTheirData) {
+  ScopedRegistry registry;
+  registry.Write(QStringLiteral(
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common\\ISData]\n\"MRU01\"=\"b\"\n\"MRU00\"=\"a\"\n\"Flag\"=dword:00000002"));
+  std::vector<reg::NamedValue> values;
+  ASSERT_EQ(reg::EnumValues(kRoot + QStringLiteral("\\common\\isdata"), values), Status::Ok);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0].name, QStringLiteral("MRU01"));
+  EXPECT_EQ(values[1].data, "a");
+  EXPECT_EQ(values[2].data, QByteArray("\x02\0\0\0", 4));
+  EXPECT_EQ(reg::EnumValues(kRoot + QStringLiteral("\\Nope"), values), Status::NotFound);
+}
+
+TEST(Registry, TheHivePathComesFromTheEnvironmentOrTheUsersConfigFolder) {
+  const QByteArray savedRegistry = qgetenv("CORVIMO_REGISTRY");
+  const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", "/cfg");
+  EXPECT_EQ(reg::DefaultHivePath(), QStringLiteral("/cfg/corvimo/registry.reg"));
+  qunsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(reg::DefaultHivePath(), QDir::homePath() + QStringLiteral("/.config/corvimo/registry.reg"));
+  qputenv("CORVIMO_REGISTRY", "");
+  EXPECT_EQ(reg::HivePath(), reg::DefaultHivePath());
+  qputenv("CORVIMO_REGISTRY", "/elsewhere/hive.reg");
+  EXPECT_EQ(reg::HivePath(), QStringLiteral("/elsewhere/hive.reg"));
+  qputenv("CORVIMO_REGISTRY", savedRegistry);
+  if (savedXdg.isEmpty()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", savedXdg);
+  }
+}
