@@ -1,11 +1,12 @@
 #include "text/frm_message_box.h"
 
+#include <algorithm>
+
 #include "automation/variant.h"
-#include "platform/window_utilities.h"
+#include "platform/window_utils.h"
+#include "text/message_box.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
-
-#include <algorithm>
 
 namespace corvimo::text {
 namespace {
@@ -29,11 +30,16 @@ int Half(int twips) { return static_cast<int>(automation::RoundHalfEven(twips / 
 
 MessageIcon IconOf(std::int16_t options) {
   switch (options & 240) {
-    case mb::Critical: return MessageIcon::Critical;
-    case mb::Question: return MessageIcon::Question;
-    case mb::Exclamation: return MessageIcon::Exclamation;
-    case mb::Information: return MessageIcon::Information;
-    default: return MessageIcon::None;
+    case mb::Critical:
+      return MessageIcon::Critical;
+    case mb::Question:
+      return MessageIcon::Question;
+    case mb::Exclamation:
+      return MessageIcon::Exclamation;
+    case mb::Information:
+      return MessageIcon::Information;
+    default:
+      return MessageIcon::None;
   }
 }
 
@@ -65,8 +71,8 @@ FrmMessageBox::FrmMessageBox() : Form(QStringLiteral("frmMessageBox")) {
   });
 
   imlIcons = Add<forms::ImageList>(QStringLiteral("imlIcons"));
-  for (MessageIcon icon : {MessageIcon::Critical, MessageIcon::Exclamation, MessageIcon::Information,
-                           MessageIcon::Question}) {
+  for (MessageIcon icon :
+       {MessageIcon::Critical, MessageIcon::Exclamation, MessageIcon::Information, MessageIcon::Question}) {
     imlIcons->Add(MessageIconKey(icon), PaintMessageIcon(icon, kIconPixels));
   }
 
@@ -79,9 +85,7 @@ FrmMessageBox::~FrmMessageBox() = default;
 std::int16_t FrmMessageBox::Initialize(const QString& sText, std::int16_t iOptions, const QString& sTitle,
                                        bool bTouch) {
   scaling_ = std::make_unique<touch::ScreenRes>();
-  std::int16_t screenWidth = static_cast<std::int16_t>(std::min(forms::Screen::Width(), 32767));
-  std::int16_t twipsPerPixel = static_cast<std::int16_t>(forms::Screen::TwipsPerPixelX());
-  scaling_->Initialize(screenWidth, twipsPerPixel);
+  scaling_->Initialize(forms::Screen::Width(), forms::Screen::TwipsPerPixelX());
   scaling_->SetTouchScreen(true);
 
   touchMode_ = bTouch;
@@ -100,6 +104,9 @@ std::int16_t FrmMessageBox::Initialize(const QString& sText, std::int16_t iOptio
 
   lblMsg->SetCaption(sText);
 
+  // Topmost from the start: switching a shown window to topmost re-creates it
+  // on some window systems, which takes its activation away.
+  SetTopmost(true);
   ShowModal();
   return returnCode_;
 }
@@ -182,7 +189,7 @@ void FrmMessageBox::SetIcon(std::int16_t options) {
     picIcon->SetVisible(false);
     return;
   }
-  picIcon->PaintPicture(imlIcons->Picture(MessageIconKey(icon_)), 0, 0);
+  imlIcons->Draw(MessageIconKey(icon_), *picIcon, 0, 0);
   hasIcon_ = true;
 }
 

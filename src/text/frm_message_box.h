@@ -1,12 +1,11 @@
 #pragma once
 
-#include "forms/forms.h"
-#include "text/message_icons.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <memory>
+
+#include "forms/forms.h"
+#include "text/message_icons.h"
 
 namespace corvimo::touch {
 class ScreenRes;

@@ -64,11 +64,16 @@ void PaintExclamation(QPainter& painter, const QRectF& square) {
 
 QString MessageIconKey(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Critical: return QStringLiteral("Critical");
-    case MessageIcon::Question: return QStringLiteral("Question");
-    case MessageIcon::Exclamation: return QStringLiteral("Exclamation");
-    case MessageIcon::Information: return QStringLiteral("Information");
-    case MessageIcon::None: break;
+    case MessageIcon::Critical:
+      return QStringLiteral("Critical");
+    case MessageIcon::Question:
+      return QStringLiteral("Question");
+    case MessageIcon::Exclamation:
+      return QStringLiteral("Exclamation");
+    case MessageIcon::Information:
+      return QStringLiteral("Information");
+    case MessageIcon::None:
+      break;
   }
   return {};
 }
@@ -83,11 +88,20 @@ QImage PaintMessageIcon(MessageIcon icon, int size) {
   painter.setRenderHint(QPainter::TextAntialiasing);
   const QRectF square(0, 0, size, size);
   switch (icon) {
-    case MessageIcon::Critical: PaintCritical(painter, square); break;
-    case MessageIcon::Question: PaintBlueDisc(painter, square, QStringLiteral("?")); break;
-    case MessageIcon::Exclamation: PaintExclamation(painter, square); break;
-    case MessageIcon::Information: PaintBlueDisc(painter, square, QStringLiteral("i")); break;
-    case MessageIcon::None: break;
+    case MessageIcon::Critical:
+      PaintCritical(painter, square);
+      break;
+    case MessageIcon::Question:
+      PaintBlueDisc(painter, square, QStringLiteral("?"));
+      break;
+    case MessageIcon::Exclamation:
+      PaintExclamation(painter, square);
+      break;
+    case MessageIcon::Information:
+      PaintBlueDisc(painter, square, QStringLiteral("i"));
+      break;
+    case MessageIcon::None:
+      break;
   }
   painter.end();
   return image;

@@ -1,11 +1,11 @@
 #include "touch/form_keyboard.h"
 
+#include <array>
+
 #include "automation/variant.h"
-#include "platform/window_utilities.h"
+#include "platform/window_utils.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
-
-#include <array>
 
 namespace corvimo::touch {
 namespace {
@@ -75,7 +75,8 @@ FormKeyboard::FormKeyboard() : Form(QStringLiteral("FormKeyboard")) {
   forms::CommandButton* first = Add<forms::CommandButton>(cmdKey, 0, {180, 1230, 570, 480});
   first->SetFontName(QStringLiteral("MS Sans Serif"));
   first->SetFontSize(9.75);
-  cmdKey.Wire([this](forms::CommandButton& key, int index) { key.Click = [this, index] { OnKeyClick(index); }; });
+  cmdKey.Wire(
+      [this](forms::CommandButton& key, int index) { key.Click = [this, index] { OnKeyClick(index); }; });
 }
 
 FormKeyboard::~FormKeyboard() = default;
@@ -109,9 +110,7 @@ void FormKeyboard::OnQueryUnload(bool& cancel, forms::UnloadMode mode) {
 
 void FormKeyboard::LayOut() {
   ScreenRes scaling;
-  std::int16_t screenWidth = static_cast<std::int16_t>(std::min(forms::Screen::Width(), 32767));
-  std::int16_t twipsPerPixel = static_cast<std::int16_t>(forms::Screen::TwipsPerPixelX());
-  scaling.Initialize(screenWidth, twipsPerPixel);
+  scaling.Initialize(forms::Screen::Width(), forms::Screen::TwipsPerPixelX());
   const int w = scaling.CmdButtonWidth();
   const int h = scaling.CmdButtonHeight();
   const int p = forms::Screen::TwipsPerPixelX();
@@ -162,6 +161,7 @@ void FormKeyboard::LayOut() {
   const int enterLeft = rowLeft_[2] + 11 * keyWidth_;
   AddKey(kEnter, text::GetResString(kCaptionEnter), enterLeft, keysTop_ + 2 * h, rightEnd - enterLeft)
       ->SetDefault(true);
+  ShowShift();
 
   const int innerWidth = 2 * rowLeft_[0] + kKeysPerRow1 * keyWidth_;
   const int innerHeight = keysTop_ + 5 * rowPitch_;
@@ -175,7 +175,8 @@ void FormKeyboard::LayOut() {
 
 forms::CommandButton* FormKeyboard::AddKey(const QString& tag, const QString& caption, int left, int top,
                                            int width) {
-  forms::CommandButton* key = keyCount_ == 0 ? cmdKey[0] : LoadElement(cmdKey, keyCount_);
+  // A keyboard loaded a second time finds its keys from the first load.
+  forms::CommandButton* key = cmdKey.Exists(keyCount_) ? cmdKey[keyCount_] : LoadElement(cmdKey, keyCount_);
   key->Move(left, top, width, keyHeight_);
   key->SetCaption(caption);
   key->SetTag(tag);
@@ -188,7 +189,7 @@ void FormKeyboard::OnKeyClick(int index) {
   const QString tag = cmdKey[index]->Tag();
   if (tag == kShift) {
     shift_ = !shift_;
-    for (int i : shiftKeys_) cmdKey[i]->SetFontBold(shift_);
+    ShowShift();
   } else if (tag == kSpace) {
     Type(QLatin1Char(' '));
   } else if (tag == kDelete) {
@@ -214,6 +215,10 @@ void FormKeyboard::OnKeyClick(int index) {
   ReturnToText();
 }
 
+void FormKeyboard::ShowShift() {
+  for (int i : shiftKeys_) cmdKey[i]->SetFontBold(shift_);
+}
+
 void FormKeyboard::Type(QChar character) { txtValue->SetText(txtValue->Text() + character); }
 
 void FormKeyboard::ReturnToText() {
@@ -222,8 +227,8 @@ void FormKeyboard::ReturnToText() {
 }
 
 const automation::MemberTable<FormKeyboard>& FormKeyboard::Members() {
-  using automation::Args;
   using automation::ArgAt;
+  using automation::Args;
   static const automation::MemberTable<FormKeyboard> table = [] {
     automation::MemberTable<FormKeyboard> t;
     t.Method("InputString", [](FormKeyboard& k, Args& a) {

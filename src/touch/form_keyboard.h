@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <cstdint>
+
 #include "automation/dispatch.h"
 #include "forms/forms.h"
-
-#include <QString>
-
-#include <cstdint>
 
 // The on-screen keyboard of touch-screen hosts: a text box and 52 keys (46
 // character keys in four rows as on a US keyboard, two Shift keys, Cancel,
@@ -54,6 +53,7 @@ class FormKeyboard : public forms::Form, public automation::DispatchObject<FormK
   void LayOut();
   forms::CommandButton* AddKey(const QString& tag, const QString& caption, int left, int top, int width);
   void OnKeyClick(int index);
+  void ShowShift();
   void Type(QChar character);
   void ReturnToText();
 

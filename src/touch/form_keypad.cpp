@@ -1,12 +1,12 @@
 #include "touch/form_keypad.h"
 
-#include "platform/window_utilities.h"
+#include <cmath>
+#include <limits>
+
+#include "platform/window_utils.h"
 #include "sys/locale.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
-
-#include <cmath>
-#include <limits>
 
 namespace corvimo::touch {
 namespace {
@@ -39,7 +39,8 @@ double KeypadTextToDouble(const QString& text) {
 
 std::int32_t KeypadTextToLong(const QString& text) {
   const double rounded = automation::RoundHalfEven(KeypadTextToDouble(text));
-  if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max()) {
+  if (rounded < std::numeric_limits<std::int32_t>::min() ||
+      rounded > std::numeric_limits<std::int32_t>::max()) {
     return 0;
   }
   return static_cast<std::int32_t>(rounded);
@@ -136,9 +137,7 @@ void FormKeypad::LayOut() {
   const int borderHeight = Height() - ScaleHeight();
 
   ScreenRes scaling;
-  std::int16_t screenWidth = static_cast<std::int16_t>(std::min(forms::Screen::Width(), 32767));
-  std::int16_t twipsPerPixel = static_cast<std::int16_t>(forms::Screen::TwipsPerPixelX());
-  scaling.Initialize(screenWidth, twipsPerPixel);
+  scaling.Initialize(forms::Screen::Width(), forms::Screen::TwipsPerPixelX());
   const int w = scaling.CmdButtonWidth();
   const int h = scaling.CmdButtonHeight();
 
@@ -237,12 +236,13 @@ void FormKeypad::PressCancel() {
 }
 
 const automation::MemberTable<FormKeypad>& FormKeypad::Members() {
-  using automation::Args;
   using automation::ArgAt;
+  using automation::Args;
   static const automation::MemberTable<FormKeypad> table = [] {
     automation::MemberTable<FormKeypad> t;
-    t.Method("GetDouble",
-             [](FormKeypad& k, Args& a) { return Variant(k.GetDouble(ArgAt(a, 0).ToString(), ArgAt(a, 1))); });
+    t.Method("GetDouble", [](FormKeypad& k, Args& a) {
+      return Variant(k.GetDouble(ArgAt(a, 0).ToString(), ArgAt(a, 1)));
+    });
     t.Method("GetUnsignedDouble", [](FormKeypad& k, Args& a) {
       return Variant(k.GetUnsignedDouble(ArgAt(a, 0).ToString(), ArgAt(a, 1)));
     });

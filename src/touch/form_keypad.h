@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QString>
+#include <cstdint>
+
 #include "automation/dispatch.h"
 #include "automation/variant.h"
 #include "forms/forms.h"
-
-#include <QString>
-
-#include <cstdint>
 
 // The on-screen numeric keypad of touch-screen hosts. A caller creates one per
 // request, asks it for a number with a prompt and the entry box's text as the
@@ -29,13 +28,15 @@ class FormKeypad : public forms::Form, public automation::DispatchObject<FormKey
   ~FormKeypad() override;
 
   // A number with a decimal key and a sign key.
-  double GetDouble(const QString& prompt, const automation::Variant& vDefault = automation::Variant::Missing());
+  double GetDouble(const QString& prompt,
+                   const automation::Variant& vDefault = automation::Variant::Missing());
   // No sign key.
   double GetUnsignedDouble(const QString& prompt,
                            const automation::Variant& vDefault = automation::Variant::Missing());
   // No decimal key; the number is rounded half to even, and one outside 32
   // bits gives 0.
-  std::int32_t GetLong(const QString& prompt, const automation::Variant& vDefault = automation::Variant::Missing());
+  std::int32_t GetLong(const QString& prompt,
+                       const automation::Variant& vDefault = automation::Variant::Missing());
   // No decimal key and no sign key.
   std::int32_t GetUnsignedLong(const QString& prompt,
                                const automation::Variant& vDefault = automation::Variant::Missing());

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 
 #include "automation/dispatch.h"
 #include "forms/forms.h"
+#include "support/context_server_stub.h"
 #include "support/modal_answers.h"
 #include "text/string_res.h"
 
@@ -19,6 +19,9 @@ using automation::Variant;
 
 class KeyboardTest : public ::testing::Test {
  protected:
+  // Wide screens ask the host's context server; this one has no light context.
+  test::ContextServerStub contextServer_;
+
   void SetUp() override {
     forms::Screen::SetForTesting(800, 600, 15);
     text::InitStringRes();
@@ -109,41 +112,46 @@ TEST_F(KeyboardTest, CaptionsShowTheShiftedCharacterAboveAndDoubleTheAmpersand) 
 }
 
 TEST_F(KeyboardTest, EnterReturnsTheTextCancelTheDefault) {
-  EXPECT_EQ(Run("A-12", [](FormKeyboard& k) {
-              EXPECT_EQ(Box(k)->Text(), "A-12");
-              EXPECT_EQ(Box(k)->SelStart(), 4);
-              Press(k, {"3", "ENTER"});
-            }),
+  EXPECT_EQ(Run("A-12",
+                [](FormKeyboard& k) {
+                  EXPECT_EQ(Box(k)->Text(), "A-12");
+                  EXPECT_EQ(Box(k)->SelStart(), 4);
+                  Press(k, {"3#", "ENTER"});
+                }),
             "A-123");
   EXPECT_EQ(Run("A-12", [](FormKeyboard& k) { Press(k, {"X", "Y", "CANCEL"}); }), "A-12");
-  EXPECT_EQ(Run("AB", [](FormKeyboard& k) {
-              Press(k, {"DELETE", "DELETE", "DELETE"});
-              EXPECT_EQ(Box(k)->Text(), "");
-              Press(k, {"ENTER"});
-            }),
+  EXPECT_EQ(Run("AB",
+                [](FormKeyboard& k) {
+                  Press(k, {"DELETE", "DELETE", "DELETE"});
+                  EXPECT_EQ(Box(k)->Text(), "");
+                  Press(k, {"ENTER"});
+                }),
             "");
 }
 
 TEST_F(KeyboardTest, KeysAppendAtTheEndWhereverTheCaretIs) {
-  EXPECT_EQ(Run("abc", [](FormKeyboard& k) {
-              Box(k)->SetSelStart(0);
-              Press(k, {"D"});
-              Box(k)->SetSelStart(1);
-              Press(k, {"DELETE", "ENTER"});
-            }),
+  EXPECT_EQ(Run("abc",
+                [](FormKeyboard& k) {
+                  Box(k)->SetSelStart(0);
+                  Press(k, {"D"});
+                  Box(k)->SetSelStart(1);
+                  Press(k, {"DELETE", "ENTER"});
+                }),
             "abc");
 }
 
 TEST_F(KeyboardTest, APhysicalKeyboardTypesEntersAndCancels) {
-  EXPECT_EQ(Run("x", [](FormKeyboard& k) {
-              test::Type(Box(k), "yZ 9");
-              test::PressKey(Qt::Key_Return);
-            }),
+  EXPECT_EQ(Run("x",
+                [](FormKeyboard& k) {
+                  test::Type(Box(k), "yZ 9");
+                  test::PressKey(Qt::Key_Return);
+                }),
             "xyZ 9");
-  EXPECT_EQ(Run("x", [](FormKeyboard& k) {
-              test::Type(Box(k), "abc");
-              test::PressKey(Qt::Key_Escape);
-            }),
+  EXPECT_EQ(Run("x",
+                [](FormKeyboard& k) {
+                  test::Type(Box(k), "abc");
+                  test::PressKey(Qt::Key_Escape);
+                }),
             "x");
 }
 
@@ -172,8 +180,8 @@ TEST_F(KeyboardTest, LayoutInWholePixelsOnEveryScreen) {
   // Key width 7/10 and key height 9/10 of the screen's button size, row
   // pitch the button height, each on whole pixels; rows step by the button
   // height.
-  for (const Screen& s : {Screen{640, 570, 480, 540, 540}, Screen{800, 720, 600, 675, 675},
-                          Screen{1024, 930, 780, 870, 864}}) {
+  for (const Screen& s :
+       {Screen{640, 570, 480, 540, 540}, Screen{800, 720, 600, 675, 675}, Screen{1024, 930, 780, 870, 864}}) {
     SCOPED_TRACE(s.pixels);
     forms::Screen::SetForTesting(s.pixels, s.pixels * 3 / 4, 15);
     Run(QString(), [&](FormKeyboard& k) {
@@ -186,16 +194,20 @@ TEST_F(KeyboardTest, LayoutInWholePixelsOnEveryScreen) {
       }
       EXPECT_EQ(k.Key("Q")->Top(), top + s.rowStep);
       EXPECT_EQ(k.Key("CANCEL")->Top(), top + 4 * s.rowStep);
-      // Row 1 ends where both shift keys and Enter end.
       EXPECT_EQ(k.Key("\\|")->Left() + k.Key("\\|")->Width(), rightEnd);
-      for (int i = 0; i < k.KeyCount(); ++i) {
-        auto* key = dynamic_cast<forms::CommandButton*>(k.FindControl("cmdKey", i));
-        if (key->Tag() == "SHIFT" || key->Tag() == "ENTER") {
-          EXPECT_EQ(key->Left() + key->Width(), rightEnd) << key->Tag().toStdString();
-        }
-        if (key->Tag() == "SHIFT") EXPECT_EQ(key->Top(), top + 3 * s.rowStep);
-      }
-      EXPECT_EQ(k.Key("SHIFT")->Left(), 180);
+      // The left Shift fills row 4 from the left end of row 1; the right
+      // Shift and Enter reach the right end of row 1.
+      forms::CommandButton* leftShift = k.Key("SHIFT");
+      auto* rightShift = dynamic_cast<forms::CommandButton*>(k.FindControl("cmdKey", 47));
+      EXPECT_EQ(leftShift->Left(), 180);
+      EXPECT_EQ(leftShift->Top(), top + 3 * s.rowStep);
+      EXPECT_EQ(rightShift->Top(), top + 3 * s.rowStep);
+      EXPECT_EQ(leftShift->Left() + leftShift->Width(), k.Key("Z")->Left());
+      EXPECT_EQ(rightShift->Tag(), "SHIFT");
+      EXPECT_EQ(rightShift->Left(), k.Key("/?")->Left() + s.keyWidth);
+      EXPECT_EQ(rightShift->Left() + rightShift->Width(), rightEnd);
+      EXPECT_EQ(k.Key("ENTER")->Left(), k.Key("'\"")->Left() + s.keyWidth);
+      EXPECT_EQ(k.Key("ENTER")->Left() + k.Key("ENTER")->Width(), rightEnd);
       EXPECT_EQ(k.Key("ENTER")->Top(), top + 2 * s.rowStep);
       EXPECT_EQ(k.Key("SPACE")->Width(), 6 * s.keyWidth);
       EXPECT_EQ(k.ScaleWidth(), 360 + 13 * s.keyWidth);

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "automation/dispatch.h"
 #include "forms/forms.h"
+#include "support/context_server_stub.h"
 #include "support/modal_answers.h"
 #include "sys/locale.h"
 #include "text/string_res.h"
@@ -21,6 +21,9 @@ using automation::Variant;
 
 class KeypadTest : public ::testing::Test {
  protected:
+  // Wide screens ask the host's context server; this one has no light context.
+  test::ContextServerStub contextServer_;
+
   void SetUp() override {
     forms::Screen::SetForTesting(800, 600, 15);
     forms::ResetBeepCount();
@@ -81,7 +84,12 @@ TEST_F(KeypadTest, KeysBuildTheNumberThatGetDoubleReturns) {
       {"sign goes in front", none, {"cmdFive", "cmdSign"}, "-5", "cmdEnter", -5},
       {"sign twice takes it away", none, {"cmdFive", "cmdSign", "cmdSign"}, "5", "cmdEnter", 5},
       {"typing starts from the default", "12.5", {"cmdThree"}, "12.53", "cmdEnter", 12.53},
-      {"a second separator is refused", none, {"cmdOne", "cmdPeriod", "cmdFive", "cmdPeriod"}, "1.5", "cmdEnter", 1.5},
+      {"a second separator is refused",
+       none,
+       {"cmdOne", "cmdPeriod", "cmdFive", "cmdPeriod"},
+       "1.5",
+       "cmdEnter",
+       1.5},
       {"delete takes the last character", "12.5", {"cmdDel", "cmdDel"}, "12", "cmdEnter", 12},
       {"delete on nothing", none, {"cmdDel"}, "", "cmdEnter", 0},
       {"clear then type", "12.5", {"cmdClear", "cmdSeven"}, "7", "cmdEnter", 7},
@@ -95,12 +103,13 @@ TEST_F(KeypadTest, KeysBuildTheNumberThatGetDoubleReturns) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     forms::ResetBeepCount();
-    const double result = Run<double>([&](FormKeypad& k) { return k.GetDouble(QStringLiteral("Value"), c.defaultValue); },
-                                      [&](FormKeypad& k) {
-                                        Press(k, c.keys);
-                                        EXPECT_EQ(Display(k), c.shown);
-                                        Press(k, {c.last});
-                                      });
+    const double result =
+        Run<double>([&](FormKeypad& k) { return k.GetDouble(QStringLiteral("Value"), c.defaultValue); },
+                    [&](FormKeypad& k) {
+                      Press(k, c.keys);
+                      EXPECT_EQ(Display(k), c.shown);
+                      Press(k, {c.last});
+                    });
     EXPECT_DOUBLE_EQ(result, c.result);
     EXPECT_EQ(forms::BeepCount(), c.keys.count("cmdPeriod") > 1 ? 1 : 0);
   }
@@ -124,9 +133,11 @@ TEST_F(KeypadTest, TheFourRequestsDisableTheirKeysAndRound) {
   };
   const std::vector<Request> requests = {
       {"GetDouble", [](FormKeypad& k, const Variant& d) { return k.GetDouble("p", d); }, true, true},
-      {"GetUnsignedDouble", [](FormKeypad& k, const Variant& d) { return k.GetUnsignedDouble("p", d); }, true, false},
+      {"GetUnsignedDouble", [](FormKeypad& k, const Variant& d) { return k.GetUnsignedDouble("p", d); }, true,
+       false},
       {"GetLong", [](FormKeypad& k, const Variant& d) { return double(k.GetLong("p", d)); }, false, true},
-      {"GetUnsignedLong", [](FormKeypad& k, const Variant& d) { return double(k.GetUnsignedLong("p", d)); }, false, false},
+      {"GetUnsignedLong", [](FormKeypad& k, const Variant& d) { return double(k.GetUnsignedLong("p", d)); },
+       false, false},
   };
   for (const Request& r : requests) {
     SCOPED_TRACE(r.name);
@@ -196,7 +207,8 @@ TEST_F(KeypadTest, LayoutFollowsTheScreensButtonSize) {
   struct Screen {
     int pixels, w, h, font;
   };
-  for (const Screen& s : {Screen{640, 825, 540, 8}, Screen{800, 1031, 675, 12}, Screen{1024, 1320, 864, 14}}) {
+  for (const Screen& s :
+       {Screen{640, 825, 540, 8}, Screen{800, 1031, 675, 12}, Screen{1024, 1320, 864, 14}}) {
     SCOPED_TRACE(s.pixels);
     forms::Screen::SetForTesting(s.pixels, s.pixels * 3 / 4, 15);
     Run<double>([](FormKeypad& k) { return k.GetDouble("p"); },
@@ -253,8 +265,9 @@ TEST_F(KeypadTest, TheSixFortyPixelLayoutInNumbers) {
 }
 
 TEST_F(KeypadTest, AutomationCallsByName) {
-  auto keypad = std::make_shared<FormKeypad>();
-  automation::ObjectRef object = keypad;
+  // One keypad for each request, as callers use it.
+  automation::ObjectRef object = std::make_shared<FormKeypad>();
+  automation::ObjectRef second = std::make_shared<FormKeypad>();
   test::ModalAnswers answers;
   answers.Then([](forms::Form& form) {
     auto& k = dynamic_cast<FormKeypad&>(form);
@@ -267,7 +280,7 @@ TEST_F(KeypadTest, AutomationCallsByName) {
   EXPECT_TRUE(automation::Get(object, "Secure").ToBool());
   const Variant d = automation::Call(object, "GetDouble", {"Offset", "7.5"});
   EXPECT_EQ(d, Variant(-7.5));
-  const Variant l = automation::Call(object, "GetUnsignedLong", {"Count", 6});
+  const Variant l = automation::Call(second, "GetUnsignedLong", {"Count", 6});
   EXPECT_EQ(l, Variant(std::int32_t{6}));
   EXPECT_THROW(automation::Call(object, "GetText", {"x"}), automation::AutomationError);
 }
