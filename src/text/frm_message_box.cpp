@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "automation/variant.h"
+#include "platform/text_fit.h"
 #include "platform/window_utils.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
@@ -166,6 +167,23 @@ void FrmMessageBox::AddButtons(std::int16_t options) {
       button->SetFontSize(scaling_->CmdButtonFontSize());
     }
   }
+  WidenButtonsForCaptions();
+}
+
+void FrmMessageBox::WidenButtonsForCaptions() {
+  // A caption wider than its button (a long translation on the small touch
+  // buttons of a 640-pixel screen) widens all the buttons alike, the template
+  // too, so the row stays even and the box is sized for it.
+  int width = cmdButton[0]->Width();
+  for (int i = 1; i <= buttonCount_; ++i) {
+    forms::CommandButton* button = cmdButton[i];
+    const int room = platform::CaptionRoom(*button).width();
+    const int needed = platform::CaptionSize(button->Widget()->font(), button->Caption()).width();
+    if (needed > room)
+      width = std::max(width, button->Width() + (needed - room) * forms::Screen::TwipsPerPixelX());
+  }
+  if (width == cmdButton[0]->Width()) return;
+  for (forms::CommandButton* button : cmdButton.Elements()) button->SetWidth(width);
 }
 
 void FrmMessageBox::AddButton(const QString& caption, std::int16_t code) {

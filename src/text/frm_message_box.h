@@ -53,6 +53,7 @@ class FrmMessageBox : public forms::Form {
  private:
   void AddButtons(std::int16_t options);
   void AddButton(const QString& caption, std::int16_t code);
+  void WidenButtonsForCaptions();
   void SetDefaultButton(std::int16_t options);
   void SetIcon(std::int16_t options);
   void SizeToText(const QString& text);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "automation/variant.h"
+#include "platform/text_fit.h"
 #include "platform/window_utils.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
@@ -26,6 +27,12 @@ const QString kEnter = QStringLiteral("ENTER");
 const QString kCancel = QStringLiteral("CANCEL");
 
 constexpr int kKeysPerRow1 = 13;
+constexpr int kCharacterKeys = 46;
+constexpr double kKeyFontSize = 9.75;
+
+// Shown on a Shift key too narrow for its caption (the left one, between
+// the row's start and "Z").
+const QString kShiftSymbol = QStringLiteral("\u21E7");
 
 // The character keys, row by row. A two-character key types its first
 // character, or its second with Shift.
@@ -74,7 +81,7 @@ FormKeyboard::FormKeyboard() : Form(QStringLiteral("FormKeyboard")) {
 
   forms::CommandButton* first = Add<forms::CommandButton>(cmdKey, 0, {180, 1230, 570, 480});
   first->SetFontName(QStringLiteral("MS Sans Serif"));
-  first->SetFontSize(9.75);
+  first->SetFontSize(kKeyFontSize);
   cmdKey.Wire(
       [this](forms::CommandButton& key, int index) { key.Click = [this, index] { OnKeyClick(index); }; });
 }
@@ -161,6 +168,7 @@ void FormKeyboard::LayOut() {
   const int enterLeft = rowLeft_[2] + 11 * keyWidth_;
   AddKey(kEnter, text::GetResString(kCaptionEnter), enterLeft, keysTop_ + 2 * h, rightEnd - enterLeft)
       ->SetDefault(true);
+  FitCaptions();
   ShowShift();
 
   const int innerWidth = 2 * rowLeft_[0] + kKeysPerRow1 * keyWidth_;
@@ -213,6 +221,39 @@ void FormKeyboard::OnKeyClick(int index) {
     Type(tag.at(1));
   }
   ReturnToText();
+}
+
+void FormKeyboard::FitCaptions() {
+  const double floor = std::min(kKeyFontSize, platform::MinimumFontSize());
+  // The character keys share one size: the largest at which every caption,
+  // two lines on most keys, fits its key.
+  double size = kKeyFontSize;
+  for (int i = 0; i < kCharacterKeys; ++i) {
+    forms::CommandButton* key = cmdKey[i];
+    key->SetFontSize(kKeyFontSize);
+    size = platform::FittingFontSize(key->Widget()->font(), key->Caption(), platform::CaptionRoom(*key), size,
+                                     floor);
+  }
+  for (int i = 0; i < kCharacterKeys; ++i) cmdKey[i]->SetFontSize(size);
+
+  // The control keys each on their own; a Shift key is measured bold, as it
+  // shows while Shift is on.
+  for (int i = kCharacterKeys; i < keyCount_; ++i) {
+    forms::CommandButton* key = cmdKey[i];
+    key->SetFontSize(kKeyFontSize);
+    key->SetToolTipText(QString());
+    QFont font = key->Widget()->font();
+    if (key->Tag() == kShift) font.setBold(true);
+    const QSize room = platform::CaptionRoom(*key);
+    const double fitting = platform::FittingFontSize(font, key->Caption(), room, kKeyFontSize, floor);
+    key->SetFontSize(fitting);
+    font.setPointSizeF(fitting);
+    if (key->Tag() == kShift && !platform::CaptionFits(font, key->Caption(), room)) {
+      key->SetToolTipText(key->Caption());
+      key->SetCaption(kShiftSymbol);
+      key->SetFontSize(kKeyFontSize);
+    }
+  }
 }
 
 void FormKeyboard::ShowShift() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text_fit.h"
 #include "platform/window_utils.h"
 #include "sys/locale.h"
 #include "text/string_res.h"
@@ -21,6 +22,11 @@ constexpr std::int32_t kCaptionCancel = 110005;
 
 const char* const kDigitNames[10] = {"cmdZero", "cmdOne", "cmdTwo",   "cmdThree", "cmdFour",
                                      "cmdFive", "cmdSix", "cmdSeven", "cmdEight", "cmdNine"};
+
+// Design font sizes of the prompt and the number; a long text is shown
+// smaller than these, never cut.
+constexpr double kPromptFontSize = 12;
+constexpr double kNumberFontSize = 20.25;
 
 int Half(int twips) { return static_cast<int>(automation::RoundHalfEven(twips / 2.0)); }
 
@@ -55,14 +61,14 @@ FormKeypad::FormKeypad() : Form(QStringLiteral("FormKeypad")) {
 
   lblPrompt = Add<forms::Label>(QStringLiteral("lblPrompt"), {120, 60, 5385, 525});
   lblPrompt->SetFontName(QStringLiteral("MS Sans Serif"));
-  lblPrompt->SetFontSize(12);
+  lblPrompt->SetFontSize(kPromptFontSize);
   lblPrompt->SetFontBold(true);
 
   picNumber = Add<forms::PictureBox>(QStringLiteral("picNumber"), {120, 660, 5355, 525});
   lblNumber = Add<forms::Label>(QStringLiteral("lblNumber"), {60, 0, 5235, 435}, picNumber);
   lblNumber->SetAlignment(forms::TextAlign::Right);
   lblNumber->SetFontName(QStringLiteral("Courier New"));
-  lblNumber->SetFontSize(20.25);
+  lblNumber->SetFontSize(kNumberFontSize);
   lblNumber->SetFontBold(true);
   lblNumber->SetCaption(QStringLiteral("0.0"));
 
@@ -114,7 +120,7 @@ QString FormKeypad::Request(const QString& prompt, const Variant& vDefault, bool
   noPeriod_ = noPeriod;
   noSign_ = noSign;
   Load();
-  lblPrompt->SetCaption(prompt);
+  ShowPrompt(prompt);
   cmdPeriod->SetEnabled(!noPeriod_);
   cmdSign->SetEnabled(!noSign_);
   ShowValue();
@@ -179,10 +185,29 @@ void FormKeypad::LayOut() {
   cmdCancel->SetLeft(Half(Width() - cmdCancel->Width()));
 
   lblNumber->SetCaption(QString());
+
+  // A caption too long for its key (a translation on the small keys of a
+  // 640-pixel screen) is shown smaller.
+  for (forms::Control* control : Controls()) {
+    if (auto* key = dynamic_cast<forms::CommandButton*>(control)) {
+      platform::ShrinkFontToFit(*key, key->Caption(), scaling.CmdButtonFontSize());
+    }
+  }
+}
+
+void FormKeypad::ShowPrompt(const QString& prompt) {
+  // A prompt wider than the keypad is shown smaller; one that does not fit
+  // even then breaks into two lines.
+  lblPrompt->SetWordWrap(false);
+  lblPrompt->SetCaption(prompt);
+  if (!platform::ShrinkFontToFit(*lblPrompt, prompt, kPromptFontSize)) lblPrompt->SetWordWrap(true);
 }
 
 void FormKeypad::ShowValue() {
-  lblNumber->SetCaption(secure_ ? QString(value_.size(), QLatin1Char('*')) : value_);
+  const QString shown = secure_ ? QString(value_.size(), QLatin1Char('*')) : value_;
+  lblNumber->SetCaption(shown);
+  // A long number is shown smaller rather than losing its first digits.
+  platform::ShrinkFontToFit(*lblNumber, shown, kNumberFontSize, true);
 }
 
 void FormKeypad::PressDigit(int digit) {

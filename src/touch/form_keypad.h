@@ -58,6 +58,7 @@ class FormKeypad : public forms::Form, public automation::DispatchObject<FormKey
   // Runs one request; returns the text typed, or the default after Cancel.
   QString Request(const QString& prompt, const automation::Variant& vDefault, bool noPeriod, bool noSign);
   void LayOut();
+  void ShowPrompt(const QString& prompt);
   void ShowValue();
 
   void PressDigit(int digit);

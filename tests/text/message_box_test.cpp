@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/forms.h"
+#include "platform/text_fit.h"
 #include "support/context_server_stub.h"
 #include "support/modal_answers.h"
 #include "sys/executable_name.h"
@@ -74,6 +75,8 @@ class MessageBoxTest : public ::testing::Test {
     return list;
   }
 };
+
+void ExpectSoundLayout(const FrmMessageBox& box, const QString& text);
 
 struct OptionCase {
   std::int16_t options;
@@ -161,6 +164,27 @@ TEST_F(MessageBoxTest, TitleIsTheCallersOrTheProgramName) {
       },
       std::nullopt);
   EXPECT_EQ(seen, sys::ExecutableName());
+}
+
+TEST_F(MessageBoxTest, ButtonsWidenForCaptionsLongerThanTheTouchSize) {
+  forms::Screen::SetForTesting(640, 480, 15);
+  SetMessageBoxTouch(true);
+  SetResLanguage(1031);
+  Show(kShortText, 2 + 16, [](FrmMessageBox& box) {
+    EXPECT_GT(box.Button(1)->Width(), 825);
+    for (int i = 0; i <= box.ButtonCount(); ++i) {
+      forms::CommandButton* button = box.Button(i);
+      EXPECT_EQ(button->Width(), box.Button(1)->Width());
+      EXPECT_EQ(button->Height(), 540);
+      if (i > 0) {
+        EXPECT_TRUE(platform::CaptionFits(button->Widget()->font(), button->Caption(),
+                                          platform::CaptionRoom(*button)))
+            << button->Caption().toStdString();
+      }
+    }
+    ExpectSoundLayout(box, kShortText);
+    test::Click(box.Button(2));
+  });
 }
 
 TEST_F(MessageBoxTest, CaptionsFollowTheLanguage) {

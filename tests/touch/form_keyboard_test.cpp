@@ -8,6 +8,7 @@
 
 #include "automation/dispatch.h"
 #include "forms/forms.h"
+#include "platform/text_fit.h"
 #include "support/context_server_stub.h"
 #include "support/modal_answers.h"
 #include "text/string_res.h"
@@ -229,6 +230,38 @@ TEST_F(KeyboardTest, AutomationCallsByName) {
   EXPECT_EQ(keyboard->Language(), 1031);
   EXPECT_EQ(automation::Call(object, "InputString", {"Name", "BC"}), Variant("BCK"));
   EXPECT_THROW(automation::Get(object, "Language"), automation::AutomationError);
+}
+
+}  // namespace
+}  // namespace corvimo::touch
+
+namespace corvimo::touch {
+namespace {
+
+// Every key shows its whole caption, on the smallest screen and in a language
+// with long captions: two-line keys take a smaller font, and a Shift key too
+// narrow for its caption shows the Shift arrow.
+TEST_F(KeyboardTest, EveryCaptionFitsItsKey) {
+  forms::Screen::SetForTesting(640, 480, 15);
+  for (std::int32_t language : {1033, 1031}) {
+    SCOPED_TRACE(language);
+    text::SetResLanguage(language);
+    Run(QString(), [](FormKeyboard& k) {
+      for (int i = 0; i < k.KeyCount(); ++i) {
+        auto* key = dynamic_cast<forms::CommandButton*>(k.FindControl("cmdKey", i));
+        EXPECT_TRUE(platform::CaptionFits(key->Widget()->font(), key->Caption(), platform::CaptionRoom(*key)))
+            << key->Tag().toStdString() << " " << key->Caption().toStdString();
+        EXPECT_GE(key->FontSize(), platform::MinimumFontSize());
+      }
+      Press(k, {"CANCEL"});
+    });
+  }
+  Run(QString(), [](FormKeyboard& k) {
+    forms::CommandButton* leftShift = k.Key("SHIFT");
+    EXPECT_EQ(leftShift->Caption(), QStringLiteral("\u21E7"));
+    EXPECT_EQ(leftShift->ToolTipText(), text::GetResString(110040));
+    Press(k, {"SHIFT", "A", "CANCEL"});
+  });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "automation/dispatch.h"
 #include "forms/forms.h"
+#include "platform/text_fit.h"
 #include "support/context_server_stub.h"
 #include "support/modal_answers.h"
 #include "sys/locale.h"
@@ -283,6 +284,41 @@ TEST_F(KeypadTest, AutomationCallsByName) {
   const Variant l = automation::Call(second, "GetUnsignedLong", {"Count", 6});
   EXPECT_EQ(l, Variant(std::int32_t{6}));
   EXPECT_THROW(automation::Call(object, "GetText", {"x"}), automation::AutomationError);
+}
+
+}  // namespace
+}  // namespace corvimo::touch
+
+namespace corvimo::touch {
+namespace {
+
+TEST_F(KeypadTest, LongPromptsAndNumbersAreShownSmallerNotCut) {
+  forms::Screen::SetForTesting(640, 480, 15);
+  const QString wide = QStringLiteral("Diameter of the pattern circle");
+  const QString veryLong = QStringLiteral(
+      "Distance from the first hole of the pattern to the clearance plane along the probe axis");
+  for (const QString& prompt : {wide, veryLong}) {
+    SCOPED_TRACE(prompt.toStdString());
+    Run<double>([&](FormKeypad& k) { return k.GetDouble(prompt, "-1234567890123.25"); },
+                [&](FormKeypad& k) {
+                  auto* label = dynamic_cast<forms::Label*>(k.FindControl("lblPrompt"));
+                  EXPECT_LT(label->FontSize(), 12);
+                  EXPECT_GE(label->FontSize(), platform::MinimumFontSize());
+                  EXPECT_EQ(label->WordWrap(), prompt == veryLong);
+                  if (prompt == wide) {
+                    EXPECT_TRUE(platform::CaptionFits(label->Widget()->font(), prompt,
+                                                      platform::CaptionRoom(*label)));
+                  }
+                  auto* number = dynamic_cast<forms::Label*>(k.FindControl("lblNumber"));
+                  EXPECT_LT(number->FontSize(), 20.25);
+                  EXPECT_LE(platform::CaptionSize(number->Widget()->font(), number->Caption()).width(),
+                            number->Widget()->width());
+                  // Back to the full size once the number is short again.
+                  Press(k, {"cmdClear", "cmdSeven"});
+                  EXPECT_EQ(number->FontSize(), 20.25);
+                  Press(k, {"cmdEnter"});
+                });
+  }
 }
 
 }  // namespace
