@@ -157,7 +157,9 @@ void FrmMessageBox::AddButtons(std::int16_t options) {
       AddButton(GetResString(kCaptionCancel), mbresult::Cancel);
       break;
     default:
-      // Groups 6 to 15 have no buttons; nobody asks for them.
+      // Groups 6 to 15 name no buttons. A box without a button could never
+      // be closed, so it gets OK.
+      AddButton(GetResString(kCaptionOk), mbresult::Ok);
       break;
   }
   if (touchMode_) {

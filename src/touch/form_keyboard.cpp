@@ -29,6 +29,7 @@ const QString kCancel = QStringLiteral("CANCEL");
 constexpr int kKeysPerRow1 = 13;
 constexpr int kCharacterKeys = 46;
 constexpr double kKeyFontSize = 9.75;
+constexpr double kPromptFontSize = 9.75;
 
 // Shown on a Shift key too narrow for its caption (the left one, between
 // the row's start and "Z").
@@ -73,7 +74,7 @@ FormKeyboard::FormKeyboard() : Form(QStringLiteral("FormKeyboard")) {
   lblPrompt = Add<forms::Label>(QStringLiteral("lblPrompt"), {180, 150, 1000, 195});
   lblPrompt->SetAutoSize(true);
   lblPrompt->SetFontName(QStringLiteral("MS Sans Serif"));
-  lblPrompt->SetFontSize(9.75);
+  lblPrompt->SetFontSize(kPromptFontSize);
 
   txtValue = Add<forms::TextBox>(QStringLiteral("txtValue"), {180, 510, 9990, 360});
   txtValue->SetFontName(QStringLiteral("MS Sans Serif"));
@@ -136,9 +137,9 @@ void FormKeyboard::LayOut() {
   rowLeft_[4] = rowLeft_[3];
 
   lblPrompt->SetLeft(rowLeft_[0]);
-  lblPrompt->SetCaption(prompt_);
   txtValue->SetLeft(rowLeft_[0]);
   txtValue->SetWidth(kKeysPerRow1 * keyWidth_);
+  ShowPrompt();
   txtValue->SetText(default_);
 
   SetCaption(text::GetResString(kCaptionWindow));
@@ -221,6 +222,18 @@ void FormKeyboard::OnKeyClick(int index) {
     Type(tag.at(1));
   }
   ReturnToText();
+}
+
+void FormKeyboard::ShowPrompt() {
+  // The prompt takes the size of its text; one wider than the text box is
+  // shown smaller, at the box's width, rather than running off the window.
+  lblPrompt->SetFontSize(kPromptFontSize);
+  lblPrompt->SetAutoSize(true);
+  lblPrompt->SetCaption(prompt_);
+  if (lblPrompt->Width() <= txtValue->Width()) return;
+  lblPrompt->SetAutoSize(false);
+  lblPrompt->SetWidth(txtValue->Width());
+  platform::ShrinkFontToFit(*lblPrompt, prompt_, kPromptFontSize, true);
 }
 
 void FormKeyboard::FitCaptions() {

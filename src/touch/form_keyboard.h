@@ -53,6 +53,7 @@ class FormKeyboard : public forms::Form, public automation::DispatchObject<FormK
   void LayOut();
   forms::CommandButton* AddKey(const QString& tag, const QString& caption, int left, int top, int width);
   void OnKeyClick(int index);
+  void ShowPrompt();
   void FitCaptions();
   void ShowShift();
   void Type(QChar character);

@@ -98,7 +98,9 @@ TEST_F(MessageBoxTest, OptionsGiveTheButtonsCodesIconAndDefault) {
       {3 + 256, {kYes, kNo, kCancel}, {6, 7, 2}, 2, MessageIcon::None},
       {4 + 32, {kYes, kNo}, {6, 7}, 1, MessageIcon::Question},
       {5 + 64 + 256, {kRetry, kCancel}, {4, 2}, 2, MessageIcon::Information},
-      {80, {kOk}, {1}, 1, MessageIcon::None},  // 80 is no icon of the four
+      {80, {kOk}, {1}, 1, MessageIcon::None},       // 80 is no icon of the four
+      {7 + 256, {kOk}, {1}, 1, MessageIcon::None},  // no buttons named: OK, so it can close
+      {15 + 64, {kOk}, {1}, 1, MessageIcon::Information},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.options);

@@ -264,5 +264,22 @@ TEST_F(KeyboardTest, EveryCaptionFitsItsKey) {
   });
 }
 
+TEST_F(KeyboardTest, ALongPromptIsShownSmallerWithinTheWindow) {
+  forms::Screen::SetForTesting(640, 480, 15);
+  const QString prompt =
+      QStringLiteral("Identification of the inspection report, as the customer's quality records name it");
+  auto keyboard = std::make_shared<FormKeyboard>();
+  test::ModalAnswers answers;
+  answers.Then([&](forms::Form& form) {
+    auto* label = dynamic_cast<forms::Label*>(form.FindControl("lblPrompt"));
+    EXPECT_EQ(label->Caption(), prompt);
+    EXPECT_LE(label->Left() + label->Width(), form.ScaleWidth());
+    EXPECT_LT(label->FontSize(), 9.75);
+    EXPECT_LE(platform::CaptionSize(label->Widget()->font(), prompt).width(), label->Widget()->width());
+    Press(*keyboard, {"CANCEL"});
+  });
+  EXPECT_EQ(keyboard->InputString(prompt, "x"), "x");
+}
+
 }  // namespace
 }  // namespace corvimo::touch
