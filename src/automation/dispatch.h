@@ -130,7 +130,17 @@ class MemberTable {
     return name.toUpper() + QLatin1Char('#') + QString::number(static_cast<int>(kind));
   }
 
+  // A read by name may reach a method and a call may reach a property get,
+  // as automation callers that read a value pass both kinds at once; a let
+  // only reaches a let.
   const Entry* Find(const QString& name, CallKind kind) const {
+    if (const Entry* exact = FindExact(name, kind)) return exact;
+    if (kind == CallKind::Method) return FindExact(name, CallKind::PropertyGet);
+    if (kind == CallKind::PropertyGet) return FindExact(name, CallKind::Method);
+    return nullptr;
+  }
+
+  const Entry* FindExact(const QString& name, CallKind kind) const {
     const auto it = index_.constFind(Key(name, kind));
     return it == index_.constEnd() ? nullptr : &entries_[static_cast<std::size_t>(*it)];
   }

@@ -1,9 +1,9 @@
 #include "forms/check_box.h"
 
-#include <QCheckBox>
-
 #include "automation/error.h"
 #include "forms/control_widget.h"
+
+#include <QCheckBox>
 
 namespace corvimo::forms {
 namespace {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <functional>
-
 #include "forms/control.h"
+
+#include <QString>
+
+#include <functional>
 
 // A check box with the value 0 (cleared), 1 (checked) or 2 (grayed). Click
 // runs whenever the value changes, by the operator or by code.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+
 #include <cstdint>
 
 // Colours as the windows give them: 0x00BBGGRR for a plain colour (so red is

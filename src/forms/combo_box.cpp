@@ -1,10 +1,10 @@
 #include "forms/combo_box.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-
 #include "automation/error.h"
 #include "forms/control_widget.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace corvimo::forms {
 namespace {

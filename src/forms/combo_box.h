@@ -1,10 +1,11 @@
 #pragma once
 
+#include "forms/control.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 
-#include "forms/control.h"
+#include <functional>
 
 // A list that drops down: a drop-down combo (an edit box with a list) or a
 // drop-down list (a choice from the list only). List entries are counted from

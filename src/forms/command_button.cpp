@@ -1,9 +1,9 @@
 #include "forms/command_button.h"
 
-#include <QPushButton>
-
 #include "forms/control_widget.h"
 #include "forms/form.h"
+
+#include <QPushButton>
 
 namespace corvimo::forms {
 namespace {

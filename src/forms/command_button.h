@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <functional>
-
 #include "forms/control.h"
+
+#include <QString>
+
+#include <functional>
 
 // A push button. Its caption marks an access key with "&" ("&&" shows one
 // "&") and may break into lines with CR LF. The default button is pressed by

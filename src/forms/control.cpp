@@ -1,10 +1,5 @@
 #include "forms/control.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QPalette>
-#include <cmath>
-
 #include "automation/error.h"
 #include "forms/control_widget.h"
 #include "forms/dispatch_scope.h"
@@ -12,6 +7,12 @@
 #include "forms/form.h"
 #include "forms/key_codes.h"
 #include "forms/pointer.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <cmath>
 
 namespace corvimo::forms {
 namespace {

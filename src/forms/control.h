@@ -1,16 +1,17 @@
 #pragma once
 
+#include "forms/colors.h"
+#include "forms/screen.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
-
-#include "forms/colors.h"
-#include "forms/screen.h"
 
 class QFocusEvent;
 class QKeyEvent;

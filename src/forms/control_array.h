@@ -1,11 +1,12 @@
 #pragma once
 
+#include "automation/error.h"
+
 #include <QString>
+
 #include <functional>
 #include <map>
 #include <vector>
-
-#include "automation/error.h"
 
 // Controls of one name told apart by an index from 0, such as txtData(0) to
 // txtData(30). The form owns the controls; the array names them. Handlers set

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "forms/control.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <utility>
 
-#include "forms/control.h"
+#include <utility>
 
 // The Qt widget under a control: a thin subclass of the Qt widget class that
 // hands keyboard, focus and mouse input to its control, which raises the

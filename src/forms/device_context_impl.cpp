@@ -1,8 +1,8 @@
 #include "forms/device_context_impl.h"
 
-#include <QFontMetrics>
-
 #include "forms/colors.h"
+
+#include <QFontMetrics>
 
 namespace corvimo::forms::detail {
 namespace {

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "forms/device_context.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
-#include <functional>
 
-#include "forms/device_context.h"
+#include <functional>
 
 // The device context behind a corvimo_dc handle: a QPainter on an image,
 // begun at the first drawing call and ended whenever the image is shown or

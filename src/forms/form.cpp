@@ -1,16 +1,5 @@
 #include "forms/form.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QEventLoop>
-#include <QFontMetrics>
-#include <QKeyEvent>
-#include <QTimer>
-#include <QWindow>
-#include <algorithm>
-#include <cmath>
-#include <map>
-
 #include "automation/error.h"
 #include "forms/command_button.h"
 #include "forms/control_widget.h"
@@ -18,6 +7,18 @@
 #include "forms/event_loop.h"
 #include "forms/gui_font.h"
 #include "forms/pointer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace corvimo::forms {
 namespace {

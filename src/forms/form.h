@@ -1,18 +1,19 @@
 #pragma once
 
-#include <QIcon>
-#include <QPointer>
-#include <QString>
-#include <QWidget>
-#include <functional>
-#include <memory>
-#include <utility>
-#include <vector>
-
 #include "forms/colors.h"
 #include "forms/control.h"
 #include "forms/control_array.h"
 #include "forms/screen.h"
+
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class QEventLoop;
 

@@ -1,8 +1,8 @@
 #include "forms/frame.h"
 
-#include <QGroupBox>
-
 #include "forms/control_widget.h"
+
+#include <QGroupBox>
 
 namespace corvimo::forms {
 

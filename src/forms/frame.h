@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "forms/control.h"
+
+#include <QString>
 
 // A frame: a captioned border around a group of controls (its option buttons
 // form one group). Places of the controls inside are measured from the

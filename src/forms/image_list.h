@@ -1,11 +1,12 @@
 #pragma once
 
+#include "forms/control.h"
+
 #include <QImage>
 #include <QString>
+
 #include <utility>
 #include <vector>
-
-#include "forms/control.h"
 
 // A list of pictures, each with a key, for a window to draw from.
 namespace corvimo::forms {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeyEvent>
+
 #include <cstdint>
 
 // Qt key events in the codes the windows' key events use.

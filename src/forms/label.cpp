@@ -1,9 +1,9 @@
 #include "forms/label.h"
 
+#include "forms/control_widget.h"
+
 #include <QFontMetrics>
 #include <QLabel>
-
-#include "forms/control_widget.h"
 
 namespace corvimo::forms {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "forms/control.h"
+
+#include <QString>
 
 // A caption on a form. "&" marks an access key and is not shown ("&&" shows
 // one "&"). With AutoSize the label takes the size of its caption: its width

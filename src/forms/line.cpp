@@ -1,11 +1,12 @@
 #include "forms/line.h"
 
+#include "forms/control_widget.h"
+
 #include <QPainter>
 #include <QWidget>
+
 #include <algorithm>
 #include <cstdlib>
-
-#include "forms/control_widget.h"
 
 namespace corvimo::forms {
 

@@ -1,8 +1,8 @@
 #include "forms/option_button.h"
 
-#include <QRadioButton>
-
 #include "forms/control_widget.h"
+
+#include <QRadioButton>
 
 namespace corvimo::forms {
 namespace {

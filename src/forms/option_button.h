@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <functional>
-
 #include "forms/control.h"
+
+#include <QString>
+
+#include <functional>
 
 // An option button. The option buttons of one container (the form, a frame
 // or a picture box) form a group: selecting one clears the others. Click runs

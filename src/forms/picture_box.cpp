@@ -1,11 +1,11 @@
 #include "forms/picture_box.h"
 
-#include <QFrame>
-#include <QPainter>
-
 #include "forms/control_widget.h"
 #include "forms/device_context_impl.h"
 #include "forms/form.h"
+
+#include <QFrame>
+#include <QPainter>
 
 namespace corvimo::forms {
 

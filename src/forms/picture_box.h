@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QImage>
-#include <functional>
-#include <memory>
-
 #include "forms/control.h"
 #include "forms/device_context.h"
+
+#include <QImage>
+
+#include <functional>
+#include <memory>
 
 // A picture box: a panel that holds other controls, shows a picture and keeps
 // what is drawn on it. It shows, from the back: its background colour, its

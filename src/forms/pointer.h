@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QCursor>
-
 #include "forms/screen.h"
+
+#include <QCursor>
 
 namespace corvimo::forms {
 

@@ -1,11 +1,12 @@
 #include "forms/screen.h"
 
+#include "forms/pointer.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <cmath>
 
-#include "forms/pointer.h"
+#include <cmath>
 
 namespace corvimo::forms {
 namespace {

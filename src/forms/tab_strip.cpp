@@ -1,10 +1,10 @@
 #include "forms/tab_strip.h"
 
-#include <QTabBar>
-#include <QTabWidget>
-
 #include "automation/error.h"
 #include "forms/control_widget.h"
+
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace corvimo::forms {
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <functional>
-
 #include "forms/control.h"
+
+#include <QString>
+
+#include <functional>
 
 // A strip of tabs over a framed area. The strip holds no controls: a window
 // lays its panels over the area and shows the panel of the chosen tab. Tabs

@@ -1,5 +1,8 @@
 #include "forms/text_box.h"
 
+#include "forms/control_widget.h"
+#include "forms/text_box_object.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -7,10 +10,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <QValidator>
-#include <algorithm>
 
-#include "forms/control_widget.h"
-#include "forms/text_box_object.h"
+#include <algorithm>
 
 namespace corvimo::forms {
 namespace {
@@ -204,8 +205,9 @@ void TextBox::SetSelText(const QString& text) {
   const int start = SelStart();
   QString now = Text();
   now.replace(start, SelLength(), text);
+  std::weak_ptr<int> life = Life();
   SetText(now);
-  SetSelStart(start + static_cast<int>(text.size()));
+  if (!life.expired()) SetSelStart(start + static_cast<int>(text.size()));
 }
 
 bool TextBox::AcceptsTypedCharacter(std::int16_t /*keyAscii*/) {

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <functional>
-#include <memory>
-
 #include "automation/variant.h"
 #include "forms/control.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
 
 // An entry box, single- or multi-line. Change runs whenever the text becomes
 // a different text, typed by the operator or set by code; setting the text it

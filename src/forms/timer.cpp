@@ -1,8 +1,8 @@
 #include "forms/timer.h"
 
-#include <QTimer>
-
 #include "forms/form.h"
+
+#include <QTimer>
 
 namespace corvimo::forms {
 
@@ -11,7 +11,11 @@ Timer::Timer(const ControlSite& site)
   QObject::connect(timer_.get(), &QTimer::timeout, [this] { OnTimeout(); });
 }
 
-Timer::~Timer() { timer_->stop(); }
+Timer::~Timer() {
+  timer_->stop();
+  // Released by its own tick: the Qt timer is still delivering that tick.
+  if (inTick_) timer_.release()->deleteLater();
+}
 
 void Timer::SetInterval(int milliseconds) {
   interval_ = std::max(0, milliseconds);

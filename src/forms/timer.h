@@ -1,9 +1,9 @@
 #pragma once
 
+#include "forms/control.h"
+
 #include <functional>
 #include <memory>
-
-#include "forms/control.h"
 
 class QTimer;
 

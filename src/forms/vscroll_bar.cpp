@@ -1,9 +1,9 @@
 #include "forms/vscroll_bar.h"
 
-#include <QScrollBar>
-
 #include "automation/error.h"
 #include "forms/control_widget.h"
+
+#include <QScrollBar>
 
 namespace corvimo::forms {
 namespace {

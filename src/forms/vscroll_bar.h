@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include "forms/control.h"
+
+#include <functional>
 
 // A vertical scroll bar. Change runs when the value changes, by code, by the
 // arrows and the track, or when the operator lets go of the thumb; Scroll

@@ -1,7 +1,5 @@
 #include "platform/window_utils.h"
 
-#include <exception>
-
 #include "forms/colors.h"
 #include "forms/control.h"
 #include "forms/form.h"
@@ -9,6 +7,8 @@
 #include "forms/screen.h"
 #include "forms/text_box.h"
 #include "sys/locale.h"
+
+#include <exception>
 
 namespace corvimo::platform {
 namespace {

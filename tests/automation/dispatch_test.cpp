@@ -128,8 +128,8 @@ TEST(Dispatch, CallsThatCannotBeMadeRaise) {
       {"unknown member", [&] { Call(counter, "Launch"); }, errc::NoSuchMember},
       {"let on a get-only property", [&] { Let(counter, "Name", Variant("x")); }, errc::NoSuchMember},
       {"get on a let-only property", [&] { Get(counter, "Secret"); }, errc::NoSuchMember},
-      {"property called as a method", [&] { Call(counter, "Value"); }, errc::NoSuchMember},
-      {"method read as a property", [&] { Get(counter, "Bump"); }, errc::NoSuchMember},
+      {"let on a method", [&] { Let(counter, "Bump", Variant(1)); }, errc::NoSuchMember},
+      {"method read as a property without its argument", [&] { Get(counter, "Bump"); }, errc::WrongArgumentCount},
       {"by-reference argument not given", [&] { Call(counter, "Bump"); }, errc::WrongArgumentCount},
       {"call through an empty reference", [&] { Call(nothing, "Bump", {ByRef(v)}); }, errc::ObjectNotSet},
       {"get through an empty reference", [&] { Get(nothing, "Value"); }, errc::ObjectNotSet},
@@ -137,6 +137,17 @@ TEST(Dispatch, CallsThatCannotBeMadeRaise) {
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.call), c.expected) << c.what;
   EXPECT_EQ(v, Variant(1));  // a call that never ran writes nothing back
+}
+
+// Callers that read a value by name may not know whether it is a method or a
+// property; either reaches the member, as with automation's combined flags.
+TEST(Dispatch, ReadsReachMethodsAndCallsReachPropertyGets) {
+  const auto counter = std::make_shared<Counter>();
+  Let(counter, "Value", Variant(7));
+  EXPECT_EQ(Call(counter, "value"), Variant(7));
+  Variant v(1);
+  Get(counter, "Bump", {ByRef(v)});
+  EXPECT_EQ(v, Variant(2));
 }
 
 TEST(Dispatch, EachDeclaredHalfTakesTheNextId) {

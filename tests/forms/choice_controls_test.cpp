@@ -1,11 +1,11 @@
+#include "automation/error.h"
+#include "forms_fixture.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
-
-#include "automation/error.h"
-#include "forms_fixture.h"
 
 namespace corvimo::forms::testing {
 namespace {

@@ -1,7 +1,9 @@
+#include "forms_fixture.h"
+
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "forms_fixture.h"
+#include <memory>
 
 namespace corvimo::forms::testing {
 namespace {
@@ -58,6 +60,16 @@ TEST_F(EventLoopTest, TimerTicksWhileLoadedNeverInsideItselfAndStopsOnUnload) {
   const int atUnload = ticks;
   WaitUntil([] { return false; }, 40);
   EXPECT_EQ(ticks, atUnload);
+}
+
+TEST_F(EventLoopTest, AFormReleasedByItsOwnTimerGoesSafely) {
+  auto form = std::make_unique<TestForm>();
+  auto* timer = form->Add<Timer>("Timer1");
+  timer->SetInterval(1);
+  timer->Tick = [&] { form.reset(); };
+  form->Load();
+  EXPECT_TRUE(WaitUntil([&] { return form == nullptr; }, 5000));
+  DoEvents();
 }
 
 TEST_F(EventLoopTest, BeepsAreCounted) {

@@ -1,10 +1,10 @@
-#include <gtest/gtest-spi.h>
+#include "automation/error.h"
+#include "forms_fixture.h"
 
 #include <QTest>
 #include <QTimer>
 
-#include "automation/error.h"
-#include "forms_fixture.h"
+#include <gtest/gtest-spi.h>
 
 namespace corvimo::forms::testing {
 namespace {
@@ -217,6 +217,47 @@ TEST_F(DialogTest, ModalFormReleasedWhileItWaitsEndsTheWait) {
   answers.Then([](Form&) {});
   dialog->ShowModal();  // must return although the form is gone
   EXPECT_EQ(dialog, nullptr);
+}
+
+// A window written as windows are written on the toolkit.
+class FormAsk : public Form {
+ public:
+  FormAsk() : Form("FormAsk") {
+    SetBorderStyle(FormBorder::FixedDialog);
+    SetControlBox(false);
+    Move(0, 0, 4000, 2000);
+    txtValue = Add<TextBox>("txtValue", {120, 120, 3600, 285});
+    cmdOK = Add<CommandButton>("cmdOK", {2520, 600, 1200, 360});
+    cmdOK->SetCaption("OK");
+    cmdOK->SetDefault(true);
+    cmdOK->Click = [this] {
+      answer = txtValue->Text();
+      Hide();
+    };
+  }
+  QString answer;
+
+ protected:
+  void OnLoad() override { txtValue->SetText("0"); }
+
+ private:
+  TextBox* txtValue;
+  CommandButton* cmdOK;
+};
+
+TEST_F(FormsTest, AnOperatorAnswersAModalWindowWithKeys) {
+  FormAsk ask;
+  test::ModalAnswers answers;
+  answers.Then([](Form& f) {
+    Control* box = f.FindControl("txtValue");
+    box->SetFocus();
+    test::PressKey(Qt::Key_End);
+    test::Type(box, "42");
+    test::PressKey(Qt::Key_Return);
+  });
+  ask.ShowModal();
+  EXPECT_EQ(ask.answer, "042");
+  EXPECT_FALSE(ask.Visible());
 }
 
 TEST(ModalAnswersTest, AWindowLeftOpenIsClosedByTheFallback) {

@@ -1,18 +1,12 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QStringList>
-#include <ostream>
-
 #include "forms/forms.h"
 #include "support/modal_answers.h"
+#include "support/printers.h"
 
-// Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-  *os << '[' << list.join(", ").toStdString() << ']';
-}
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 // A form that tests fill with controls and whose form events are logged.
 namespace corvimo::forms::testing {

@@ -1,7 +1,7 @@
-#include <QTest>
-
 #include "automation/error.h"
 #include "forms_fixture.h"
+
+#include <QTest>
 
 namespace corvimo::forms::testing {
 namespace {

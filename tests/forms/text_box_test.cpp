@@ -1,8 +1,8 @@
-#include <QTest>
-
 #include "automation/dispatch.h"
 #include "automation/error.h"
 #include "forms_fixture.h"
+
+#include <QTest>
 
 namespace corvimo::forms::testing {
 namespace {

@@ -1,12 +1,11 @@
+#include "forms/forms.h"
 #include "platform/numeric_key_filter.h"
-
-#include <gtest/gtest.h>
+#include "sys/locale.h"
 
 #include <QApplication>
 #include <QTest>
 
-#include "forms/forms.h"
-#include "sys/locale.h"
+#include <gtest/gtest.h>
 
 namespace corvimo::platform {
 namespace {

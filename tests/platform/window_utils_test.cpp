@@ -1,9 +1,8 @@
+#include "forms/forms.h"
 #include "platform/window_utils.h"
+#include "sys/locale.h"
 
 #include <gtest/gtest.h>
-
-#include "forms/forms.h"
-#include "sys/locale.h"
 
 namespace corvimo::platform {
 namespace {

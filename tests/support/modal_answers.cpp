@@ -1,13 +1,13 @@
 #include "modal_answers.h"
 
-#include <gtest/gtest.h>
+#include "forms/event_loop.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
-#include "forms/event_loop.h"
+#include <gtest/gtest.h>
 
 namespace corvimo::test {
 

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "forms/control.h"
+#include "forms/form.h"
+
 #include <QString>
 #include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "forms/control.h"
-#include "forms/form.h"
 
 class QTimer;
 

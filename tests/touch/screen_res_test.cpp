@@ -1,15 +1,15 @@
-#include "touch/screen_res.h"
-
-#include <gtest/gtest.h>
-
-#include <QSet>
-#include <QStringList>
-#include <memory>
-
 #include "automation/class_registry.h"
 #include "automation/dispatch.h"
 #include "automation/error.h"
 #include "forms/forms.h"
+#include "touch/screen_res.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace corvimo::touch {
 namespace {
