@@ -9,14 +9,6 @@
 // border and caption that the layout reserves (3-pixel border, 19-pixel
 // caption), drawn here, since a bare X server draws no window frames.
 #include <QApplication>
-#include <QDir>
-#include <QPainter>
-#include <QTest>
-#include <QTextStream>
-#include <QTimer>
-#include <cstdio>
-#include <functional>
-#include <memory>
 
 #include "automation/class_registry.h"
 #include "automation/dispatch.h"
@@ -27,6 +19,16 @@
 #include "text/string_res.h"
 #include "touch/form_keyboard.h"
 #include "touch/form_keypad.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 

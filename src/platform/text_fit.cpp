@@ -1,17 +1,18 @@
 #include "platform/text_fit.h"
 
+#include "forms/command_button.h"
+#include "forms/control.h"
+#include "forms/label.h"
+#include "sys/locale.h"
+
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
+
 #include <algorithm>
 #include <cmath>
-
-#include "forms/command_button.h"
-#include "forms/control.h"
-#include "forms/label.h"
-#include "sys/locale.h"
 
 namespace corvimo::platform {
 namespace {

@@ -1,13 +1,13 @@
 #include "text/frm_message_box.h"
 
-#include <algorithm>
-
 #include "automation/variant.h"
 #include "platform/text_fit.h"
 #include "platform/window_utils.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
+
+#include <algorithm>
 
 namespace corvimo::text {
 namespace {

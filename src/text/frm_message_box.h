@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <cstdint>
-#include <memory>
-
 #include "forms/forms.h"
 #include "text/message_icons.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
 
 namespace corvimo::touch {
 class ScreenRes;

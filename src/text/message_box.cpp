@@ -1,9 +1,9 @@
 #include "text/message_box.h"
 
-#include <memory>
-
 #include "sys/executable_name.h"
 #include "text/frm_message_box.h"
+
+#include <memory>
 
 namespace corvimo::text {
 namespace {

@@ -1,12 +1,13 @@
 #include "touch/form_keyboard.h"
 
-#include <array>
-
 #include "automation/variant.h"
 #include "platform/text_fit.h"
 #include "platform/window_utils.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
+
+#include <algorithm>
+#include <array>
 
 namespace corvimo::touch {
 namespace {

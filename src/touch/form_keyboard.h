@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <cstdint>
-
 #include "automation/dispatch.h"
 #include "forms/forms.h"
+
+#include <QString>
+
+#include <cstdint>
 
 // The on-screen keyboard of touch-screen hosts: a text box and 52 keys (46
 // character keys in four rows as on a US keyboard, two Shift keys, Cancel,

@@ -1,13 +1,13 @@
 #include "touch/form_keypad.h"
 
-#include <cmath>
-#include <limits>
-
 #include "platform/text_fit.h"
 #include "platform/window_utils.h"
 #include "sys/locale.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
+
+#include <cmath>
+#include <limits>
 
 namespace corvimo::touch {
 namespace {

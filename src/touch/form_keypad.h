@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <cstdint>
-
 #include "automation/dispatch.h"
 #include "automation/variant.h"
 #include "forms/forms.h"
+
+#include <QString>
+
+#include <cstdint>
 
 // The on-screen numeric keypad of touch-screen hosts. A caller creates one per
 // request, asks it for a number with a prompt and the entry box's text as the

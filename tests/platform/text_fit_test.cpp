@@ -1,11 +1,11 @@
 #include "platform/text_fit.h"
 
-#include <gtest/gtest.h>
+#include "sys/locale.h"
 
 #include <QFont>
 #include <QFontMetrics>
 
-#include "sys/locale.h"
+#include <gtest/gtest.h>
 
 namespace corvimo::platform {
 namespace {

@@ -1,9 +1,9 @@
 #include "support/context_server_stub.h"
 
-#include <memory>
-
 #include "automation/class_registry.h"
 #include "automation/dispatch.h"
+
+#include <memory>
 
 namespace corvimo::test {
 namespace {

@@ -1,9 +1,9 @@
 #include "sys/executable_name.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <gtest/gtest.h>
 
 namespace corvimo::sys {
 namespace {

@@ -1,13 +1,5 @@
 #include "text/message_box.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QTest>
-#include <QWidget>
-#include <functional>
-#include <vector>
-
 #include "forms/forms.h"
 #include "platform/text_fit.h"
 #include "support/context_server_stub.h"
@@ -15,6 +7,15 @@
 #include "sys/executable_name.h"
 #include "text/frm_message_box.h"
 #include "text/string_res.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace corvimo::text {
 namespace {

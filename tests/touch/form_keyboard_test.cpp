@@ -1,17 +1,18 @@
 #include "touch/form_keyboard.h"
 
-#include <gtest/gtest.h>
-
-#include <QStringList>
-#include <functional>
-#include <memory>
-
 #include "automation/dispatch.h"
 #include "forms/forms.h"
 #include "platform/text_fit.h"
 #include "support/context_server_stub.h"
 #include "support/modal_answers.h"
 #include "text/string_res.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace corvimo::touch {
 namespace {

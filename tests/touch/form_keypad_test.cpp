@@ -1,12 +1,5 @@
 #include "touch/form_keypad.h"
 
-#include <gtest/gtest.h>
-
-#include <QStringList>
-#include <functional>
-#include <memory>
-#include <vector>
-
 #include "automation/dispatch.h"
 #include "forms/forms.h"
 #include "platform/text_fit.h"
@@ -14,6 +7,14 @@
 #include "support/modal_answers.h"
 #include "sys/locale.h"
 #include "text/string_res.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace corvimo::touch {
 namespace {
