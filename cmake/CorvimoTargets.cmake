@@ -1,13 +1,17 @@
 # Helpers that keep each folder's CMakeLists.txt to one line of intent.
 
-# corvimo_library(<folder> [DEPS targets...])
+# corvimo_library(<folder> [EXCLUDE files...] [DEPS targets...])
 # One static library per source folder, named corvimo_<folder>, built from the
-# folder's .cpp files. A folder with no sources yet becomes an interface target,
-# so layers above can already name it.
+# folder's .cpp files, less those named after EXCLUDE (a folder that builds a
+# part of itself as a library of its own). A folder with no sources yet
+# becomes an interface target, so layers above can already name it.
 function(corvimo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(corvimo_${name} STATIC ${sources} ${headers})
     target_link_libraries(corvimo_${name} PUBLIC corvimo_options ${ARG_DEPS})

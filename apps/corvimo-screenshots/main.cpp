@@ -1,0 +1,277 @@
+// corvimo-screenshots: pictures of the agent's message box, numeric keypad
+// and touch keyboard, for a person to look at.
+//
+//   corvimo-screenshots <output folder>
+//
+// Each window is shown as the agent shows it (modally, laid out for a screen
+// of 640, 800 or 1024 pixels), brought into a typical state by pressing its
+// keys, grabbed, and closed with one of its own buttons. The picture adds the
+// border and caption that the layout reserves (3-pixel border, 19-pixel
+// caption), drawn here, since a bare X server draws no window frames.
+#include <QApplication>
+
+#include "automation/class_registry.h"
+#include "automation/dispatch.h"
+#include "forms/forms.h"
+#include "sys/locale.h"
+#include "text/frm_message_box.h"
+#include "text/message_box.h"
+#include "text/string_res.h"
+#include "touch/form_keyboard.h"
+#include "touch/form_keypad.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace corvimo;
+
+QString g_outputFolder;
+int g_failures = 0;
+
+// What happens once the window is up: bring it into the state to show, then
+// (after the picture) close it.
+struct Scene {
+  QString file;
+  std::function<void(forms::Form&)> prepare;
+  std::function<void(forms::Form&)> close;
+};
+
+void ClickControl(forms::Control* control) {
+  if (control == nullptr || control->Widget() == nullptr) {
+    ++g_failures;
+    return;
+  }
+  QTest::mouseClick(control->Widget(), Qt::LeftButton, Qt::NoModifier, control->Widget()->rect().center());
+}
+
+void Click(forms::Form& form, const QString& name, int index = -1) {
+  ClickControl(form.FindControl(name, index));
+}
+
+// The client area framed as the layout expects the window system to frame it.
+QImage Framed(forms::Form& form) {
+  const int border = form.NonClientWidth() / 2 / forms::Screen::TwipsPerPixelX();
+  const int caption = form.NonClientHeight() / forms::Screen::TwipsPerPixelY() - 2 * border;
+  const QImage client = form.Widget()->grab().toImage();
+  QImage image(client.width() + 2 * border, client.height() + 2 * border + caption, QImage::Format_RGB32);
+  image.fill(QColor(0x3a, 0x5f, 0x9e));
+  QPainter painter(&image);
+  painter.setPen(Qt::white);
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPixelSize(qMax(9, caption - 7));
+  painter.setFont(font);
+  painter.drawText(QRect(border + 4, border, image.width() - 2 * border - 8, caption),
+                   Qt::AlignVCenter | Qt::AlignLeft, form.Caption());
+  painter.drawImage(border, border + caption, client);
+  painter.end();
+  return image;
+}
+
+void RunScene(const Scene& scene, const std::function<void()>& show) {
+  bool seen = false;
+  const int observer = forms::AddModalObserver([&](forms::Form& form) {
+    seen = true;
+    forms::WaitUntil([&] { return QApplication::activeWindow() == form.Widget(); }, 2000);
+    if (scene.prepare) scene.prepare(form);
+    forms::DoEvents();
+    const QString path = QDir(g_outputFolder).filePath(scene.file);
+    if (!Framed(form).save(path)) {
+      std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+      ++g_failures;
+    } else {
+      std::printf("%s\n", qPrintable(path));
+    }
+    scene.close(form);
+  });
+  // A window that does not close through its own button would hold the
+  // program; it is closed after a while and counted as a failure.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    for (forms::Form* form : forms::ModalForms()) form->Hide();
+    ++g_failures;
+  });
+  guard.start(10000);
+  show();
+  forms::RemoveModalObserver(observer);
+  if (!seen) ++g_failures;
+}
+
+void SetScreen(int widthPixels) { forms::Screen::SetForTesting(widthPixels, widthPixels * 3 / 4, 15); }
+
+// The host's context server, asked by the screen scaling on wide screens.
+class ContextServer : public automation::Dispatch {
+ public:
+  automation::Variant Invoke(const QString&, automation::CallKind, automation::Args&) override {
+    return automation::Variant(automation::ObjectRef());
+  }
+};
+
+void MessageBoxes() {
+  auto pressButton = [](int i) {
+    return [i](forms::Form& form) { ClickControl(static_cast<text::FrmMessageBox&>(form).Button(i)); };
+  };
+  struct Message {
+    const char* file;
+    int screen;
+    bool touch;
+    QString text;
+    std::int16_t options;
+    std::optional<QString> title;
+  };
+  const QString longText = QStringLiteral(
+      "The measuring command could not be completed because the probe touched the part before it reached the "
+      "programmed position. Check the clearance and the probe, then measure the pattern again or cancel the "
+      "job and start it from the first page of the wizard.");
+  const Message messages[] = {
+      {"msgbox_ok_information.png", 800, false, "The clearance plane lies below the pattern.", 64,
+       "Bolt Circle"},
+      {"msgbox_ok_only_short.png", 800, false, "Done.", 0, std::nullopt},
+      {"msgbox_yesno_question.png", 800, false, "The command failed. Measure the pattern again?", 36,
+       "Bolt Circle"},
+      {"msgbox_okcancel_critical_long.png", 800, false, longText, 17, std::nullopt},
+      {"msgbox_abort_retry_ignore_exclamation.png", 800, false, "The probe did not touch the part.",
+       2 + 48 + 512, "Rectangular Pattern"},
+      {"msgbox_yesnocancel_lines.png", 800, false,
+       "Save the report layout?\r\nYes keeps it for the next job,\r\nNo uses it only now.", 3 + 256,
+       "Report"},
+      {"msgbox_long_640.png", 640, false, longText, 4 + 32, "Bolt Circle"},
+      {"msgbox_touch_640.png", 640, true, "The command failed. Measure the pattern again?", 3 + 32,
+       "Bolt Circle"},
+      {"msgbox_touch_800.png", 800, true, longText, 1 + 16, "Bolt Circle"},
+      {"msgbox_touch_1024.png", 1024, true, "The clearance plane lies below the pattern.", 2 + 48,
+       "Bolt Circle"},
+  };
+  for (const Message& m : messages) {
+    SetScreen(m.screen);
+    text::SetMessageBoxTouch(m.touch);
+    RunScene({m.file, nullptr, pressButton(1)}, [&] { text::ShowMessage(m.text, m.options, m.title); });
+  }
+  text::SetMessageBoxTouch(false);
+
+  std::int32_t german = 1031;
+  text::SetResLanguage(german);
+  SetScreen(800);
+  RunScene({"msgbox_deu_yesnocancel.png", nullptr, pressButton(3)}, [] {
+    text::ShowMessage(QStringLiteral("Den Bericht speichern?"), 3 + 32, QStringLiteral("Lochkreis"));
+  });
+  // The narrowest buttons with the longest captions.
+  SetScreen(640);
+  text::SetMessageBoxTouch(true);
+  RunScene({"msgbox_deu_touch_640.png", nullptr, pressButton(3)}, [] {
+    text::ShowMessage(QStringLiteral("Der Befehl ist fehlgeschlagen."), 2 + 16, QStringLiteral("Lochkreis"));
+  });
+  text::SetMessageBoxTouch(false);
+  std::int32_t english = 1033;
+  text::SetResLanguage(english);
+}
+
+void Keypads() {
+  auto typeNumber = [](forms::Form& form) {
+    for (const char* key : {"cmdOne", "cmdTwo", "cmdPeriod", "cmdFive", "cmdSign"}) Click(form, key);
+  };
+  auto enter = [](forms::Form& form) { Click(form, "cmdEnter"); };
+  for (int screen : {640, 800, 1024}) {
+    SetScreen(screen);
+    RunScene({QStringLiteral("keypad_%1.png").arg(screen), typeNumber, enter}, [] {
+      auto keypad = std::make_shared<touch::FormKeypad>();
+      keypad->GetDouble(QStringLiteral("Diameter of the pattern circle"));
+    });
+  }
+  SetScreen(800);
+  RunScene({"keypad_long_disabled_keys.png", nullptr, enter}, [] {
+    auto keypad = std::make_shared<touch::FormKeypad>();
+    keypad->GetUnsignedLong(QStringLiteral("Number of holes"), 8);
+  });
+  RunScene({"keypad_secure.png", [](forms::Form& form) { Click(form, "cmdSeven"); }, enter}, [] {
+    auto keypad = std::make_shared<touch::FormKeypad>();
+    keypad->SetSecure(true);
+    keypad->GetDouble(QStringLiteral("Code"), 123);
+  });
+  sys::SetUserLocaleForTesting(1031, QLatin1Char(','));
+  std::int32_t german = 1031;
+  text::SetResLanguage(german);
+  for (int screen : {640, 800, 1024}) {
+    SetScreen(screen);
+    RunScene({QStringLiteral("keypad_deu_comma_%1.png").arg(screen), typeNumber, enter}, [] {
+      auto keypad = std::make_shared<touch::FormKeypad>();
+      keypad->GetDouble(QStringLiteral("Durchmesser des Lochkreises"));
+    });
+  }
+  std::int32_t english = 1033;
+  text::SetResLanguage(english);
+  sys::SetUserLocaleForTesting(0, QChar());
+}
+
+void Keyboards() {
+  auto key = [](forms::Form& form, const QString& tag) {
+    ClickControl(static_cast<touch::FormKeyboard&>(form).Key(tag));
+  };
+  auto cancel = [key](forms::Form& form) { key(form, "CANCEL"); };
+  for (int screen : {640, 800, 1024}) {
+    SetScreen(screen);
+    RunScene({QStringLiteral("keyboard_%1.png").arg(screen), nullptr, cancel}, [] {
+      auto keyboard = std::make_shared<touch::FormKeyboard>();
+      keyboard->InputString(QStringLiteral("Identification"), QStringLiteral("BC-01"));
+    });
+  }
+  SetScreen(800);
+  RunScene({"keyboard_shift_800.png",
+            [key](forms::Form& form) {
+              for (const char* tag : {"SHIFT", "7&", "Q", "SHIFT", "W", "SHIFT"}) key(form, tag);
+            },
+            cancel},
+           [] {
+             auto keyboard = std::make_shared<touch::FormKeyboard>();
+             keyboard->InputString(QStringLiteral("Feature name"), QStringLiteral("BC"));
+           });
+  std::int32_t german = 1031;
+  text::SetResLanguage(german);
+  for (int screen : {640, 800, 1024}) {
+    SetScreen(screen);
+    RunScene({QStringLiteral("keyboard_deu_%1.png").arg(screen), nullptr, cancel}, [] {
+      auto keyboard = std::make_shared<touch::FormKeyboard>();
+      keyboard->InputString(QStringLiteral("Kennung"), QString());
+    });
+  }
+  std::int32_t english = 1033;
+  text::SetResLanguage(english);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: corvimo-screenshots <output folder>\n");
+    return 2;
+  }
+  g_outputFolder = QString::fromLocal8Bit(argv[1]);
+  if (!QDir().mkpath(g_outputFolder)) {
+    std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    return 1;
+  }
+  automation::RegisterClass(QStringLiteral("Halvory.Application"),
+                            [] { return std::make_shared<ContextServer>(); });
+  text::InitStringRes();
+  std::int32_t english = 1033;
+  text::SetResLanguage(english);
+
+  MessageBoxes();
+  Keypads();
+  Keyboards();
+
+  forms::Screen::ResetForTesting();
+  if (g_failures != 0) std::fprintf(stderr, "%d window(s) failed\n", g_failures);
+  return g_failures == 0 ? 0 : 1;
+}
