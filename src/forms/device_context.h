@@ -116,7 +116,9 @@ static inline void corvimo_dc_clear(corvimo_dc* dc) { dc->ops->clear(dc); }
 
 /* The shape of a painting export of a graphics library: it paints into dc
    and returns a status that callers may ignore. The other arguments are the
-   library's own (a place, the address of the data to draw). */
+   library's own: a place, and a 32-bit number naming the data to draw (a
+   handle the library resolves, never a pointer, since the data may live in
+   another process). */
 typedef int16_t (*corvimo_paint_fn)(corvimo_dc* dc, int32_t x, int32_t y, int32_t data);
 
 #ifdef __cplusplus

@@ -1,6 +1,7 @@
 #include "host/core_data_store.h"
 
 #include "automation/error.h"
+#include "host/core_data_segment.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -71,10 +72,6 @@ CoreDataStore::~CoreDataStore() {
   if (segment_) segment_->detach();
 }
 
-QString CoreDataStore::KeyFor(std::int32_t handle) {
-  return QStringLiteral("corvimo.coredata.%1").arg(handle);
-}
-
 std::shared_ptr<CoreDataStore> CoreDataStore::Create(Sharing sharing) {
   std::shared_ptr<CoreDataStore> store(new CoreDataStore);
   store->process_ = CurrentProcess();
@@ -99,7 +96,7 @@ std::shared_ptr<CoreDataStore> CoreDataStore::Create(Sharing sharing) {
   }
 
   if (sharing == Sharing::Published) {
-    auto segment = std::make_unique<QSharedMemory>(KeyFor(store->handle_));
+    auto segment = std::make_unique<QSharedMemory>(CoreDataSegmentKey(store->handle_));
     bool made = segment->create(sizeof(CoreDataBlock));
     if (!made && segment->error() == QSharedMemory::AlreadyExists) {
       // A segment left behind by a host that died under the same process id
@@ -143,12 +140,12 @@ std::shared_ptr<CoreDataStore> CoreDataStore::FromAddress(std::int32_t address) 
 
 std::shared_ptr<CoreDataStore> CoreDataStore::AttachSegment(std::int32_t handle) {
   if (handle <= 0) return {};
-  auto segment = std::make_unique<QSharedMemory>(KeyFor(handle));
+  auto segment = std::make_unique<QSharedMemory>(CoreDataSegmentKey(handle));
   if (!segment->attach()) return {};
   if (segment->size() < static_cast<qsizetype>(sizeof(CoreDataBlock))) return {};
   auto* block = static_cast<CoreDataBlock*>(segment->data());
   segment->lock();
-  const bool valid = block->magic == kCoreDataMagic && block->version == kCoreDataVersion;
+  const bool valid = IsCurrentCoreDataBlock(*block);
   segment->unlock();
   if (!valid) return {};
   std::shared_ptr<CoreDataStore> store(new CoreDataStore);

@@ -102,8 +102,9 @@ class CoreDataStore {
   // A mapping of the published segment of `handle`, whichever process owns
   // it; empty when there is none.
   static std::shared_ptr<CoreDataStore> AttachSegment(std::int32_t handle);
-  // The store a core data's DataAddress names (the report graphics library
-  // gets only that number): this process's store, or a published segment.
+  // The store a core data's DataAddress names: this process's store, or a
+  // published segment. (The report graphics library cannot see this
+  // process's table and reads the segment directly: core_data_segment.h.)
   static std::shared_ptr<CoreDataStore> FromAddress(std::int32_t address);
 
   ~CoreDataStore();
@@ -147,7 +148,6 @@ class CoreDataStore {
   };
 
   CoreDataStore() = default;
-  static QString KeyFor(std::int32_t handle);
 
   std::int64_t process_ = 0;
   std::int32_t handle_ = 0;

@@ -35,8 +35,8 @@ ReportGraphicsLibrary::~ReportGraphicsLibrary() {
   if (library_ && library_->isLoaded()) library_->unload();
 }
 
-std::int16_t ReportGraphicsLibrary::Paint(std::intptr_t dc, std::int32_t x, std::int32_t y,
-                                          std::intptr_t address) const {
+std::int16_t ReportGraphicsLibrary::Paint(corvimo_dc* dc, std::int32_t x, std::int32_t y,
+                                          std::int32_t address) const {
   return paint_ != nullptr ? paint_(dc, x, y, address) : 0;
 }
 

@@ -35,10 +35,6 @@ SimulatedHost::SimulatedHost(const Installation* installation, SimulatedHostOpti
 
 SimulatedHost::~SimulatedHost() { cmm_->SetReportHandler(nullptr); }
 
-std::intptr_t SimulatedHost::GraphicsAddress() const {
-  return store_->With([](const CoreDataBlock& block) { return reinterpret_cast<std::intptr_t>(&block); });
-}
-
 void SimulatedHost::WriteReport(const FeatureReport& report) {
   if (reportFolder_.isEmpty()) return;
   if (!QDir().mkpath(reportFolder_)) {

@@ -26,8 +26,10 @@ struct SimulatedHostOptions {
   // and handle always from the host's store.
   ContextSettings context;
   Part part = Part::DefaultBoltCircle();
-  // Puts the core data into shared memory, for an agent in another process.
-  bool publishCoreData = false;
+  // Puts the core data into shared memory: an agent in another process and
+  // the report graphics library (which reaches the data by its DataAddress
+  // through the segment only) need it. Off keeps it on this process's heap.
+  bool publishCoreData = true;
   // The contexts the context server "Halvory.Application" has.
   QStringList serverContexts;
   // Where finished reports go; empty: <installation>/Reports, or nowhere
@@ -47,10 +49,6 @@ class SimulatedHost {
   const std::shared_ptr<host::Context>& Context() const { return context_; }
   // The context as the agent receives it.
   automation::ObjectRef ContextObject() const { return context_; }
-
-  // The address of the core data's block in this process: what the report
-  // graphics library's Vossendra reads.
-  std::intptr_t GraphicsAddress() const;
 
   // Reports written so far, and what went wrong writing one.
   const std::vector<ReportFiles>& WrittenReports() const { return written_; }

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "forms/form.h"
 #include "forms/picture_box.h"
 #include "forms/screen.h"
+#include "host/core_data_store.h"
 #include "host/pattern_graph.h"
 #include "support/host_installation.h"
 
@@ -33,6 +36,14 @@ CoreDataBlock FourHoles() {
   return block;
 }
 
+// A store published as the host publishes its core data, holding `block`;
+// its handle is the DataAddress the library is given.
+std::shared_ptr<CoreDataStore> Published(const CoreDataBlock& block) {
+  auto store = CoreDataStore::Create(CoreDataStore::Sharing::Published);
+  store->Modify([&](CoreDataBlock& b) { b = block; });
+  return store;
+}
+
 class ReportGraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,13 +52,15 @@ class ReportGraphicsTest : public ::testing::Test {
     // The report window's preview box: 5250 x 1800 twips, no border.
     picture = form.Add<forms::PictureBox>(QStringLiteral("picGraphic"), {0, 0, 5250, 1800});
     picture->SetBorderStyle(forms::Border::None);
+    if (!CoreDataStore::Create(CoreDataStore::Sharing::Published)->IsPublished())
+      GTEST_SKIP() << "this system gives no shared memory segment";
   }
   void TearDown() override {
     form.Unload();
     forms::Screen::ResetForTesting();
   }
 
-  std::intptr_t Dc() { return reinterpret_cast<std::intptr_t>(picture->hDC()); }
+  corvimo_dc* Dc() { return picture->hDC(); }
 
   corvimo::test_support::HostInstallation install;
   forms::Form form{QStringLiteral("frmReport")};
@@ -58,7 +71,8 @@ TEST_F(ReportGraphicsTest, PaintsTheHolesWhereTheyAre) {
   const ReportGraphicsLibrary library(install->binFolder);
   ASSERT_TRUE(library.Loaded()) << library.Error().toStdString();
   const CoreDataBlock block = FourHoles();
-  EXPECT_EQ(library.Paint(Dc(), 0, 0, reinterpret_cast<std::intptr_t>(&block)), 1);
+  const auto store = Published(block);
+  EXPECT_EQ(library.Paint(Dc(), 0, 0, store->Handle()), 1);
 
   const QImage drawing = picture->Drawing();
   ASSERT_EQ(drawing.size(), QSize(350, 120));
@@ -86,9 +100,38 @@ TEST_F(ReportGraphicsTest, WithoutDataItDrawsACrossedFrame) {
   ASSERT_TRUE(library.Loaded()) << library.Error().toStdString();
   CoreDataBlock notMeasured;
   ResetCoreDataBlock(notMeasured);  // no pattern fitted yet
-  for (std::intptr_t address : {std::intptr_t{0}, reinterpret_cast<std::intptr_t>(&notMeasured)}) {
+  const auto empty = Published(notMeasured);
+  CoreDataBlock foreign = FourHoles();
+  foreign.version = kCoreDataVersion + 1;  // a block of another build
+  const auto otherVersion = Published(foreign);
+  foreign = FourHoles();
+  foreign.magic = 0;
+  const auto noMagic = Published(foreign);
+  // Data the library cannot reach: kept on this process's heap.
+  const auto inProcess = CoreDataStore::Create(CoreDataStore::Sharing::InProcess);
+  inProcess->Modify([](CoreDataBlock& b) { b = FourHoles(); });
+  std::int32_t gone = 0;  // the handle of a store that has ended
+  {
+    const auto store = Published(FourHoles());
+    gone = store->Handle();
+  }
+  const struct {
+    const char* what;
+    std::int32_t address;
+  } cases[] = {
+      {"zero", 0},
+      {"negative", -5},
+      {"nothing measured", empty->Handle()},
+      {"other version", otherVersion->Handle()},
+      {"no magic", noMagic->Handle()},
+      {"not published", inProcess->Handle()},
+      {"store ended", gone},
+      {"unknown", 0x7ffffe01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     picture->Cls();
-    EXPECT_EQ(library.Paint(Dc(), 0, 0, address), 0);
+    EXPECT_EQ(library.Paint(Dc(), 0, 0, c.address), 0);
     const QImage drawing = picture->Drawing();
     EXPECT_GT(drawing.pixelColor(0, 0).alpha(), 0) << "the frame's corner";
     int crossing = 0;  // around the point where the diagonals cross
@@ -98,14 +141,14 @@ TEST_F(ReportGraphicsTest, WithoutDataItDrawsACrossedFrame) {
     EXPECT_GE(crossing, 2);
     EXPECT_EQ(drawing.pixelColor(175, 20).alpha(), 0);
   }
-  EXPECT_EQ(library.Paint(0, 0, 0, 0), 0) << "no device context: nothing to do";
+  EXPECT_EQ(library.Paint(nullptr, 0, 0, empty->Handle()), 0) << "no device context: nothing to do";
 }
 
 TEST_F(ReportGraphicsTest, OriginMovesTheGraph) {
   const ReportGraphicsLibrary library(install->binFolder);
   ASSERT_TRUE(library.Loaded()) << library.Error().toStdString();
-  const CoreDataBlock block = FourHoles();
-  EXPECT_EQ(library.Paint(Dc(), 200, 0, reinterpret_cast<std::intptr_t>(&block)), 1);
+  const auto store = Published(FourHoles());
+  EXPECT_EQ(library.Paint(Dc(), 200, 0, store->Handle()), 1);
   const QImage drawing = picture->Drawing();
   int left = 0;
   int right = 0;

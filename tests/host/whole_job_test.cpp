@@ -18,6 +18,7 @@
 #include "forms/form.h"
 #include "forms/picture_box.h"
 #include "forms/screen.h"
+#include "host/pattern_graph.h"
 #include "host/report_graphics.h"
 #include "host/simulated_host.h"
 #include "support/host_installation.h"
@@ -150,18 +151,35 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
   EXPECT_GT(measuring, 6 * 4);
 
   // The report window's preview: the graphics library paints the fitted
-  // pattern into the picture box, from the core data's block.
+  // pattern into the picture box, given nothing but the core data's
+  // DataAddress, as an agent in another process would pass it.
   QImage preview(350, 120, QImage::Format_RGB32);
   preview.fill(Qt::white);
   {
+    ASSERT_TRUE(host.Store()->IsPublished()) << "the host publishes its core data";
+    const Variant address = Get(core, QStringLiteral("DataAddress"));
+    ASSERT_EQ(address.Type(), automation::VarType::Long);
     forms::Screen::SetForTesting(800, 600, 15);
     forms::Form form(QStringLiteral("frmReport"));
     auto* box = form.Add<forms::PictureBox>(QStringLiteral("picGraphic"), {0, 0, 5250, 1800});
     box->SetBorderStyle(forms::Border::None);
     const ReportGraphicsLibrary graphics(install->binFolder);
     ASSERT_TRUE(graphics.Loaded()) << graphics.Error().toStdString();
-    EXPECT_EQ(graphics.Paint(reinterpret_cast<std::intptr_t>(box->hDC()), 0, 0, host.GraphicsAddress()), 1);
-    QPainter(&preview).drawImage(0, 0, box->Drawing());
+    EXPECT_EQ(graphics.Paint(box->hDC(), 0, 0, address.ToLong()), 1);
+    const QImage drawing = box->Drawing();
+    // Every hole's measured centre, where the layout puts it, is painted.
+    const auto input =
+        host.Store()->With([](const CoreDataBlock& block) { return graph::GraphInputFromBlock(block); });
+    ASSERT_TRUE(input.has_value());
+    const graph::Layout layout = graph::LayOutPatternGraph(*input, 0, 0, 350, 120);
+    int holes = 0;
+    for (const graph::Shape& s : layout.shapes) {
+      if (s.kind != graph::Shape::Kind::Circle || !s.filled) continue;
+      ++holes;
+      EXPECT_EQ(drawing.pixelColor(qRound(s.x1), qRound(s.y1)).alpha(), 255) << "hole " << holes;
+    }
+    EXPECT_EQ(holes, 6);
+    QPainter(&preview).drawImage(0, 0, drawing);
     form.Unload();
     forms::Screen::ResetForTesting();
   }

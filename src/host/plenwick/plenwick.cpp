@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 
 #include "forms/device_context.h"
+#include "host/core_data_segment.h"
 #include "host/core_data_store.h"
 #include "host/pattern_graph.h"
 #include "host/report_graphics.h"
@@ -82,25 +85,33 @@ void DrawNothing(corvimo_dc* dc, std::int32_t left, std::int32_t top, std::int32
   corvimo_dc_line(dc, left, bottom - 1, right - 1, top);
 }
 
+// The block of a DataAddress, read from its published segment; nothing when
+// the address names no host's data.
+std::optional<graph::GraphInput> GraphOf(std::int32_t address) {
+  auto block = std::make_unique<CoreDataBlock>();
+  if (!corvimo::host::ReadPublishedCoreData(address, *block)) return std::nullopt;
+  return graph::GraphInputFromBlock(*block);
+}
+
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) std::int16_t Vossendra(std::intptr_t dc, std::int32_t x,
-                                                                         std::int32_t y,
-                                                                         std::intptr_t address) {
-  auto* context = reinterpret_cast<corvimo_dc*>(dc);
-  if (!Usable(context)) return 0;
+extern "C" __attribute__((visibility("default"))) std::int16_t Vossendra(corvimo_dc* dc, std::int32_t x,
+                                                                         std::int32_t y, std::int32_t address) {
+  if (!Usable(dc)) return 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
-  corvimo_dc_get_size(context, &width, &height);
+  corvimo_dc_get_size(dc, &width, &height);
   if (width - x < 2 || height - y < 2) return 0;
 
-  std::optional<graph::GraphInput> input;
-  if (address != 0) input = graph::GraphInputFromBlock(*reinterpret_cast<const CoreDataBlock*>(address));
+  const std::optional<graph::GraphInput> input = GraphOf(address);
   if (!input) {
-    DrawNothing(context, x, y, width, height);
+    DrawNothing(dc, x, y, width, height);
     return 0;
   }
   const graph::Layout layout = graph::LayOutPatternGraph(*input, x, y, width - x, height - y);
-  for (const graph::Shape& shape : layout.shapes) Draw(context, shape);
+  for (const graph::Shape& shape : layout.shapes) Draw(dc, shape);
   return 1;
 }
+
+// Callers load the export as the toolkit's painting function.
+static_assert(std::is_same_v<decltype(&Vossendra), corvimo_paint_fn>);
