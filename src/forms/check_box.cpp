@@ -6,20 +6,10 @@
 #include <QCheckBox>
 
 namespace corvimo::forms {
-namespace {
-// The whole control answers a click, not only its box and caption.
-class CheckWidget : public detail::ControlWidget<QCheckBox> {
- public:
-  using detail::ControlWidget<QCheckBox>::ControlWidget;
 
- protected:
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-}  // namespace
-
-CheckBox::CheckBox(const ControlSite& site) : Control(site, ControlKind::CheckBox) {
+CheckBox::CheckBox(const ControlSite& site) : ToggleControl(site, ControlKind::CheckBox) {
   foreColor_ = kSysColorButtonText;
-  auto* check = new CheckWidget(this, ParentWidgetForNew());
+  auto* check = new detail::WholeAreaButton<QCheckBox>(this, ParentWidgetForNew());
   QObject::connect(check, &QCheckBox::stateChanged, [this, check](int state) {
     // The operator toggles between cleared and checked only; grayed is set
     // by code.
@@ -27,13 +17,6 @@ CheckBox::CheckBox(const ControlSite& site) : Control(site, ControlKind::CheckBo
     Fire(Click);
   });
   SetWidget(check);
-}
-
-void CheckBox::SetCaption(const QString& caption) {
-  caption_ = caption;
-  if (auto* check = qobject_cast<QCheckBox*>(Widget())) {
-    check->setText(QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  }
 }
 
 int CheckBox::Value() const {
@@ -61,11 +44,6 @@ void CheckBox::SetValue(int value) {
   } else {
     check->setCheckState(value == kChecked ? Qt::Checked : Qt::Unchecked);
   }
-}
-
-void CheckBox::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  SetCaption(static_cast<const CheckBox&>(other).caption_);
 }
 
 }  // namespace corvimo::forms

@@ -50,10 +50,7 @@ Control::Control(const ControlSite& site, ControlKind kind)
       name_(site.name),
       index_(site.index),
       container_(site.container),
-      fontName_(site.form.FontName()),
-      fontSize_(site.form.FontSize()),
-      fontBold_(site.form.FontBold()),
-      fontItalic_(site.form.FontItalic()) {}
+      font_(site.form.font_) {}
 
 Control::~Control() {
   if (form_.focused_ == this) form_.focused_ = nullptr;
@@ -186,31 +183,25 @@ void Control::SetMousePointer(PointerShape shape) {
 }
 
 void Control::SetFontName(const QString& name) {
-  fontName_ = name;
+  font_.name = name;
   ApplyFont();
 }
 void Control::SetFontSize(double points) {
-  if (points <= 0)
-    automation::Raise(automation::errc::InvalidProcedureCall, name_, QStringLiteral("Invalid font size"));
-  fontSize_ = points;
+  font_.SetSize(points, name_);
   ApplyFont();
 }
 void Control::SetFontBold(bool bold) {
-  fontBold_ = bold;
+  font_.bold = bold;
   ApplyFont();
 }
 void Control::SetFontItalic(bool italic) {
-  fontItalic_ = italic;
+  font_.italic = italic;
   ApplyFont();
 }
 
 void Control::ApplyFont() {
   if (widget_ == nullptr || !HasFont()) return;
-  QFont font(fontName_);
-  font.setPointSizeF(fontSize_);
-  font.setBold(fontBold_);
-  font.setItalic(fontItalic_);
-  widget_->setFont(font);
+  widget_->setFont(font_.ToQFont());
 }
 
 void Control::SetBackColor(OleColor color) {
@@ -245,10 +236,7 @@ void Control::CopyFrom(const Control& other) {
   tabStop_ = other.tabStop_;
   toolTip_ = other.toolTip_;
   pointer_ = other.pointer_;
-  fontName_ = other.fontName_;
-  fontSize_ = other.fontSize_;
-  fontBold_ = other.fontBold_;
-  fontItalic_ = other.fontItalic_;
+  font_ = other.font_;
   backColor_ = other.backColor_;
   foreColor_ = other.foreColor_;
   backColorSet_ = other.backColorSet_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/colors.h"
+#include "forms/font_state.h"
 #include "forms/screen.h"
 
 #include <QPoint>
@@ -159,13 +160,13 @@ class Control {
   // Font; controls without a font (line, timer, image list, scroll bar)
   // ignore these.
   virtual bool HasFont() const { return widget_ != nullptr; }
-  const QString& FontName() const { return fontName_; }
+  const QString& FontName() const { return font_.name; }
   void SetFontName(const QString& name);
-  double FontSize() const { return fontSize_; }
+  double FontSize() const { return font_.size; }
   void SetFontSize(double points);
-  bool FontBold() const { return fontBold_; }
+  bool FontBold() const { return font_.bold; }
   void SetFontBold(bool bold);
-  bool FontItalic() const { return fontItalic_; }
+  bool FontItalic() const { return font_.italic; }
   void SetFontItalic(bool italic);
 
   OleColor BackColor() const { return backColor_; }
@@ -273,10 +274,7 @@ class Control {
   bool tabStop_ = true;
   QString toolTip_;
   forms::PointerShape pointer_ = forms::PointerShape::Default;
-  QString fontName_;
-  double fontSize_ = 8;
-  bool fontBold_ = false;
-  bool fontItalic_ = false;
+  FontState font_;
 
  protected:
   OleColor backColor_ = kSysColorButtonFace;

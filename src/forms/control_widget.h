@@ -89,4 +89,15 @@ class ControlWidget : public Base, public WidgetLink {
   }
 };
 
+// A check box or option button whose whole control answers a click, not only
+// its box and caption.
+template <class Button>
+class WholeAreaButton : public ControlWidget<Button> {
+ public:
+  using ControlWidget<Button>::ControlWidget;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+};
+
 }  // namespace corvimo::forms::detail

@@ -93,7 +93,7 @@ class FormWidget : public QWidget, public detail::WidgetLink {
   Form* form_;
 };
 
-Form::Form(const QString& name) : name_(name), fontName_(GuiFontFace()) {
+Form::Form(const QString& name) : name_(name), font_{.name = GuiFontFace()} {
   auto* widget = new FormWidget(this);
   widget->setObjectName(name);
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -262,31 +262,25 @@ void Form::ApplyColors() {
 }
 
 void Form::SetFontName(const QString& name) {
-  fontName_ = name;
+  font_.name = name;
   ApplyFont();
 }
 void Form::SetFontSize(double points) {
-  if (points <= 0)
-    automation::Raise(automation::errc::InvalidProcedureCall, name_, QStringLiteral("Invalid font size"));
-  fontSize_ = points;
+  font_.SetSize(points, name_);
   ApplyFont();
 }
 void Form::SetFontBold(bool bold) {
-  fontBold_ = bold;
+  font_.bold = bold;
   ApplyFont();
 }
 void Form::SetFontItalic(bool italic) {
-  fontItalic_ = italic;
+  font_.italic = italic;
   ApplyFont();
 }
 
 void Form::ApplyFont() {
   if (widget_ == nullptr) return;
-  QFont font(fontName_);
-  font.setPointSizeF(fontSize_);
-  font.setBold(fontBold_);
-  font.setItalic(fontItalic_);
-  widget_->setFont(font);
+  widget_->setFont(font_.ToQFont());
 }
 
 int Form::TextWidth(const QString& text) const {

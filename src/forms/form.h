@@ -3,6 +3,7 @@
 #include "forms/colors.h"
 #include "forms/control.h"
 #include "forms/control_array.h"
+#include "forms/font_state.h"
 #include "forms/screen.h"
 
 #include <QIcon>
@@ -115,13 +116,13 @@ class Form {
 
   // The form's own font: the font of TextWidth and TextHeight, and the font
   // that controls added later start with.
-  const QString& FontName() const { return fontName_; }
+  const QString& FontName() const { return font_.name; }
   void SetFontName(const QString& name);
-  double FontSize() const { return fontSize_; }
+  double FontSize() const { return font_.size; }
   void SetFontSize(double points);
-  bool FontBold() const { return fontBold_; }
+  bool FontBold() const { return font_.bold; }
   void SetFontBold(bool bold);
-  bool FontItalic() const { return fontItalic_; }
+  bool FontItalic() const { return font_.italic; }
   void SetFontItalic(bool italic);
 
   // Text measured in the form's font, in twips: the widest line and the
@@ -249,10 +250,7 @@ class Form {
   forms::PointerShape pointer_ = forms::PointerShape::Default;
   long helpContext_ = 0;
   OleColor backColor_ = kSysColorButtonFace;
-  QString fontName_;
-  double fontSize_ = 8;
-  bool fontBold_ = false;
-  bool fontItalic_ = false;
+  FontState font_;
 
   bool loaded_ = false;
   bool destroying_ = false;

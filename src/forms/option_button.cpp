@@ -5,32 +5,15 @@
 #include <QRadioButton>
 
 namespace corvimo::forms {
-namespace {
-// The whole control answers a click, not only its box and caption.
-class RadioWidget : public detail::ControlWidget<QRadioButton> {
- public:
-  using detail::ControlWidget<QRadioButton>::ControlWidget;
 
- protected:
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-}  // namespace
-
-OptionButton::OptionButton(const ControlSite& site) : Control(site, ControlKind::OptionButton) {
+OptionButton::OptionButton(const ControlSite& site) : ToggleControl(site, ControlKind::OptionButton) {
   foreColor_ = kSysColorButtonText;
-  auto* radio = new RadioWidget(this, ParentWidgetForNew());
+  auto* radio = new detail::WholeAreaButton<QRadioButton>(this, ParentWidgetForNew());
   radio->setAutoExclusive(true);
   QObject::connect(radio, &QRadioButton::toggled, [this](bool on) {
     if (on) Fire(Click);
   });
   SetWidget(radio);
-}
-
-void OptionButton::SetCaption(const QString& caption) {
-  caption_ = caption;
-  if (auto* radio = qobject_cast<QRadioButton*>(Widget())) {
-    radio->setText(QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  }
 }
 
 bool OptionButton::Value() const {
@@ -50,11 +33,6 @@ void OptionButton::SetValue(bool selected) {
   radio->setAutoExclusive(false);
   radio->setChecked(false);
   radio->setAutoExclusive(true);
-}
-
-void OptionButton::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  SetCaption(static_cast<const OptionButton&>(other).caption_);
 }
 
 }  // namespace corvimo::forms

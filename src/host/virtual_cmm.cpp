@@ -151,6 +151,22 @@ CmmStatus VirtualCmm::Fail(CmmStatus status, const QString& message) {
   return status;
 }
 
+CmmStatus VirtualCmm::ReadNumbers(const QStringList& fields, qsizetype first, std::span<double> values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const QString& field = fields[first + static_cast<qsizetype>(i)];
+    if (!ToNumber(field, values[i]))
+      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(field));
+  }
+  return CmmStatus::Ok;
+}
+
+CmmStatus VirtualCmm::MoveProbeTo(Vec3 target, const QString& what) {
+  if (PathCollides(probe_, target))
+    return Fail(CmmStatus::Collision, QStringLiteral("the %1 would run the probe into the part").arg(what));
+  probe_ = target;
+  return CmmStatus::Ok;
+}
+
 CmmStatus VirtualCmm::Execute(const QString& command) {
   lastMessage_.clear();
   const QString text = command.trimmed();
@@ -260,9 +276,9 @@ CmmStatus VirtualCmm::PatternNominal(const QStringList& f) {
   if (f.size() != expected)
     return Fail(CmmStatus::BadArgument, QStringLiteral("PN of this pattern takes %1 fields").arg(expected));
   double v[6] = {};
-  for (int i = 0; i < (p.kind == 14 ? 6 : 3); ++i)
-    if (!ToNumber(f[i], v[i]))
-      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
+  if (const CmmStatus read = ReadNumbers(f, 0, std::span(v).first(p.kind == 14 ? 6 : 3));
+      read != CmmStatus::Ok)
+    return read;
   p.origin = {ToMm(v[0]), ToMm(v[1]), ToMm(v[2])};
   if (p.kind == 14) {
     p.patternDiameter = ToMm(v[3]);
@@ -307,9 +323,7 @@ CmmStatus VirtualCmm::CircleStart(const QStringList& f) {
     return Fail(CmmStatus::BadArgument, QStringLiteral("CS takes index,x,y,z,diameter,touches,comp"));
   auto c = std::make_unique<CircleInProgress>();
   double v[4] = {};
-  for (int i = 0; i < 4; ++i)
-    if (!ToNumber(f[i + 1], v[i]))
-      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i + 1]));
+  if (const CmmStatus read = ReadNumbers(f, 1, v); read != CmmStatus::Ok) return read;
   if (!ToWhole(f[0], c->index) || c->index < 1 || c->index > patternInProgress_->count)
     return Fail(CmmStatus::BadArgument,
                 QStringLiteral("circle index \"%1\" is not in the pattern").arg(f[0]));
@@ -338,9 +352,9 @@ CmmStatus VirtualCmm::Move(const QStringList& f) {
   if (f.size() != 3 && f.size() != 6)
     return Fail(CmmStatus::BadArgument, QStringLiteral("GO takes x,y,z[,i,j,k]"));
   double v[6] = {};
-  for (int i = 0; i < f.size(); ++i)
-    if (!ToNumber(f[i], v[i]))
-      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
+  if (const CmmStatus read = ReadNumbers(f, 0, std::span(v).first(static_cast<std::size_t>(f.size())));
+      read != CmmStatus::Ok)
+    return read;
   Vec3 target{ToMm(v[0]), ToMm(v[1]), ToMm(v[2])};
   if (f.size() == 6) {
     const Vec3 d{v[3], v[4], v[5]};
@@ -348,19 +362,14 @@ CmmStatus VirtualCmm::Move(const QStringList& f) {
       return Fail(CmmStatus::BadArgument, QStringLiteral("GO offset direction is zero"));
     target = target + (probeDiameter_ / 2 / d.Length()) * d;
   }
-  if (PathCollides(probe_, target))
-    return Fail(CmmStatus::Collision, QStringLiteral("the move would run the probe into the part"));
-  probe_ = target;
-  return CmmStatus::Ok;
+  return MoveProbeTo(target, QStringLiteral("move"));
 }
 
 CmmStatus VirtualCmm::ArcMove(const QStringList& f) {
   if (!patternInProgress_) return Fail(CmmStatus::OutOfSequence, QStringLiteral("MA before BP"));
   if (f.size() != 4) return Fail(CmmStatus::BadArgument, QStringLiteral("MA takes x,y,z,angle"));
   double v[4] = {};
-  for (int i = 0; i < 4; ++i)
-    if (!ToNumber(f[i], v[i]))
-      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
+  if (const CmmStatus read = ReadNumbers(f, 0, v); read != CmmStatus::Ok) return read;
   const Plane plane = patternInProgress_->plane;
   const Vec2 centre = ToPlane(plane, {ToMm(v[0]), ToMm(v[1]), ToMm(v[2])});
   const Vec2 start = ToPlane(plane, probe_);
@@ -388,19 +397,14 @@ CmmStatus VirtualCmm::Retract(const QStringList& f) {
     return Fail(CmmStatus::BadArgument, QStringLiteral("RT takes a height"));
   Vec3 target = probe_;
   target[AxesOf(patternInProgress_->plane).normal] = ToMm(w);
-  if (PathCollides(probe_, target))
-    return Fail(CmmStatus::Collision, QStringLiteral("the retract would run the probe into the part"));
-  probe_ = target;
-  return CmmStatus::Ok;
+  return MoveProbeTo(target, QStringLiteral("retract"));
 }
 
 CmmStatus VirtualCmm::Touch(const QStringList& f) {
   if (!circle_) return Fail(CmmStatus::OutOfSequence, QStringLiteral("PT outside a circle (no CS)"));
   if (f.size() != 7) return Fail(CmmStatus::BadArgument, QStringLiteral("PT takes x,y,z,i,j,k,approach"));
   double v[7] = {};
-  for (int i = 0; i < 7; ++i)
-    if (!ToNumber(f[i], v[i]))
-      return Fail(CmmStatus::BadArgument, QStringLiteral("\"%1\" is not a number").arg(f[i]));
+  if (const CmmStatus read = ReadNumbers(f, 0, v); read != CmmStatus::Ok) return read;
   const Plane plane = patternInProgress_->plane;
   const Vec3 surface{ToMm(v[0]), ToMm(v[1]), ToMm(v[2])};
   Vec3 dir{v[3], v[4], v[5]};

@@ -8,11 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <vector>
 
 // The simulated coordinate measuring machine of the host. It executes the
@@ -150,6 +152,12 @@ class VirtualCmm {
 
   CmmStatus Run(const QString& mnemonic, const QString& rest);
   CmmStatus Fail(CmmStatus status, const QString& message);
+  // Reads fields from `first` on into values, one a field; fails naming the
+  // first field that is not a number.
+  CmmStatus ReadNumbers(const QStringList& fields, qsizetype first, std::span<double> values);
+  // Moves the probe straight to target unless the path runs into the part;
+  // `what` names the motion in the message.
+  CmmStatus MoveProbeTo(Vec3 target, const QString& what);
   double ToMm(double value) const;
   double ToHostUnits(double mm) const;
 

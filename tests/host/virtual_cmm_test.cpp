@@ -235,6 +235,32 @@ TEST(VirtualCmm, RejectsCommandsOutOfFormOrOrder) {
   EXPECT_EQ(cmm.Log().back().status, CmmStatus::FitFailed);
 }
 
+TEST(VirtualCmm, AFieldThatIsNotANumberIsNamed) {
+  auto store = CoreDataStore::Create();
+  VirtualCmm cmm(store);
+  ASSERT_EQ(cmm.Execute(QStringLiteral("BP 14,XY,3,AUTO,B")), CmmStatus::Ok);
+  struct Case {
+    const char* bad;   // rejected, naming `field`
+    const char* good;  // then accepted, to reach the next command
+    const char* field;
+  };
+  const Case cases[] = {
+      {"PN 0,0,-10,100,x0,0", "PN 0,0,-10,100,0,0", "x0"},
+      {"CS 1,50,y1,-10,10,3,INT", "CS 1,50,0,-10,10,3,INT", "y1"},
+      {"GO 0,0,40,0,0,k", "GO 0,0,40", "k"},
+      {"MA 0,0,z,90", nullptr, "z"},
+      {"PT 55,0,-10,1,0,0,far", nullptr, "far"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cmm.Execute(QString::fromLatin1(c.bad)), CmmStatus::BadArgument) << c.bad;
+    EXPECT_EQ(cmm.LastMessage(), QStringLiteral("\"%1\" is not a number").arg(QLatin1String(c.field)))
+        << c.bad;
+    if (c.good != nullptr) {
+      EXPECT_EQ(cmm.Execute(QString::fromLatin1(c.good)), CmmStatus::Ok) << c.good;
+    }
+  }
+}
+
 TEST(VirtualCmm, EndOfPatternNeedsEveryCircle) {
   auto store = CoreDataStore::Create();
   const Part part = Part::DefaultBoltCircle();

@@ -1,0 +1,20 @@
+#include "forms/toggle_control.h"
+
+#include <QAbstractButton>
+
+namespace corvimo::forms {
+
+void ToggleControl::SetCaption(const QString& caption) {
+  caption_ = caption;
+  if (auto* button = qobject_cast<QAbstractButton*>(Widget())) {
+    button->setText(QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+}
+
+void ToggleControl::CopyFrom(const Control& other) {
+  Control::CopyFrom(other);
+  // Elements of one array are all of one kind.
+  SetCaption(static_cast<const ToggleControl&>(other).caption_);
+}
+
+}  // namespace corvimo::forms
