@@ -45,7 +45,7 @@ int CircleCount(const PatternSpec& spec) {
   return spec.kind == 14 ? spec.circleCount : spec.count1 * spec.count2;
 }
 
-// Writes the records of one pattern; the spec has been checked.
+// Writes the records of one pattern; its PatternSpec has been checked.
 class ListWriter {
  public:
   ListWriter(const PatternSpec& spec, int touches, std::vector<CommandRecord>& out)

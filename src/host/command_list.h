@@ -88,7 +88,7 @@ struct CommandListResult {
 CommandListResult BuildCommandList(const PatternSpec& spec, int touches);
 
 // The nominal centres of the pattern's circles in pattern order (index 1
-// first), in the spec's units and machine coordinates.
+// first), in the PatternSpec's units and machine coordinates.
 std::vector<Vec3> NominalCentres(const PatternSpec& spec);
 // The pattern indices (1-based) in the order the list measures them.
 std::vector<int> MeasuringOrder(const PatternSpec& spec);

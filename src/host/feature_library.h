@@ -24,7 +24,7 @@ class KestorLibrary : public automation::DispatchObject<KestorLibrary> {
   // Starts a new pattern of kind 14 or 15 with the defaults of that kind.
   void NewFeature(int kind);
 
-  // The spec the next MakeCommandList builds from.
+  // The PatternSpec the next MakeCommandList builds from.
   const PatternSpec& Spec() const { return spec_; }
   PatternSpec& MutableSpec() { return spec_; }
 

@@ -15,7 +15,7 @@
 // agent does.
 namespace corvimo::host::test_support {
 
-// The spec that measures the part's pattern, at half the plate's depth.
+// The PatternSpec that measures the part's pattern, at half the plate's depth.
 inline PatternSpec SpecFor(const Part& part, bool automatic = true) {
   PatternSpec spec;
   const PartPattern& p = part.pattern;
