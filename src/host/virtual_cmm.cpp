@@ -500,26 +500,34 @@ CmmStatus VirtualCmm::CircleEnd(const QStringList& f) {
   return CmmStatus::Ok;
 }
 
+// One row of a value table: actual, nominal and the tolerances as the host
+// keeps them (limits under limit tolerancing; a one-sided row has only its
+// plus tolerance). `conv` turns millimetres into the host's units.
+template <class Convert>
+void PutTableRow(ValueTable& t, int row, double actual, double nominal, const Tolerance& tol, bool limits,
+                 Convert conv) {
+  double* r = t.values[row];
+  r[kActual] = conv(actual);
+  r[kNominal] = conv(nominal);
+  if (IsOneSidedRow(row)) {
+    r[kPlusTol] = conv(tol.plus);
+  } else if (limits) {
+    r[kPlusTol] = conv(nominal + tol.plus);
+    r[kMinusTol] = conv(nominal - tol.minus);
+  } else {
+    r[kPlusTol] = conv(tol.plus);
+    r[kMinusTol] = conv(tol.minus);
+  }
+  t.measuredRow[row] = 1;
+}
+
 ValueTable VirtualCmm::CircleTable(const CircleResult& circle) const {
   ValueTable t{};
   const PatternInProgress& p = *patternInProgress_;
   const bool limits = store_->With([](const CoreDataBlock& b) { return b.limitTolerancing != 0; });
   auto put = [&](int row, double actual, double nominal, const QString& key, bool lengths = true) {
-    const Tolerance tol = p.Of(key);
-    auto conv = [&](double v) { return lengths ? ToHostUnits(v) : v; };
-    double* r = t.values[row];
-    r[kActual] = conv(actual);
-    r[kNominal] = conv(nominal);
-    if (IsOneSidedRow(row)) {
-      r[kPlusTol] = conv(tol.plus);
-    } else if (limits) {
-      r[kPlusTol] = conv(nominal + tol.plus);
-      r[kMinusTol] = conv(nominal - tol.minus);
-    } else {
-      r[kPlusTol] = conv(tol.plus);
-      r[kMinusTol] = conv(tol.minus);
-    }
-    t.measuredRow[row] = 1;
+    PutTableRow(t, row, actual, nominal, p.Of(key), limits,
+                [&](double v) { return lengths ? ToHostUnits(v) : v; });
   };
   for (int axis = 0; axis < 3; ++axis) {
     put(kRowX + axis, circle.centre[axis], circle.nominalCentre[axis], kToleranceKeys[1 + axis]);
@@ -637,21 +645,8 @@ void VirtualCmm::FillPatternTable(const PatternResult& result) {
     const bool limits = b.limitTolerancing != 0;
     const bool inches = b.inches != 0;
     auto put = [&](int row, double actual, double nominal, const QString& key, bool lengths = true) {
-      const Tolerance tol = p.Of(key);
-      auto conv = [&](double v) { return lengths && inches ? v / kMmPerInch : v; };
-      double* r = t.values[row];
-      r[kActual] = conv(actual);
-      r[kNominal] = conv(nominal);
-      if (IsOneSidedRow(row)) {
-        r[kPlusTol] = conv(tol.plus);
-      } else if (limits) {
-        r[kPlusTol] = conv(nominal + tol.plus);
-        r[kMinusTol] = conv(nominal - tol.minus);
-      } else {
-        r[kPlusTol] = conv(tol.plus);
-        r[kMinusTol] = conv(tol.minus);
-      }
-      t.measuredRow[row] = 1;
+      PutTableRow(t, row, actual, nominal, p.Of(key), limits,
+                  [&](double v) { return lengths && inches ? v / kMmPerInch : v; });
     };
     if (result.kind == 14) {
       put(kRowRadius, result.diameter / 2, result.nominalDiameter / 2, QStringLiteral("R"));
