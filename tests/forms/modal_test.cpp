@@ -61,7 +61,7 @@ TEST_F(ModalTest, SetFocusBringsAShownWindowForwardAndLeavesAHiddenOneHidden) {
 // same can happen inside a button's click or a key's handler. Run under
 // AddressSanitizer, a widget deleted too early shows here.
 TEST_F(ModalTest, AFormReleasedWhileOneOfItsHandlersWaitsGoesSafely) {
-  enum class Start { TimerTick, ButtonClick, KeyPress };
+  enum class Start { TimerTick, ButtonClick, KeyPress, PictureMouseUp };
   struct Case {
     const char* name;
     Start start;
@@ -72,6 +72,7 @@ TEST_F(ModalTest, AFormReleasedWhileOneOfItsHandlersWaitsGoesSafely) {
       {"timer tick, released", Start::TimerTick, false},
       {"button click, unloaded then released", Start::ButtonClick, true},
       {"key press, released", Start::KeyPress, false},
+      {"mouse up on a picture box, released", Start::PictureMouseUp, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,10 +84,14 @@ TEST_F(ModalTest, AFormReleasedWhileOneOfItsHandlersWaitsGoesSafely) {
         form.reset();
       });
       waitEnded = WaitUntil([&] { return form == nullptr; }, 5000);
+      // The handler goes on processing events a while, as the step machine
+      // does on its way out.
+      WaitUntil([] { return false; }, 20);
     };
     auto* timer = form->Add<Timer>("tmrStart");
     auto* button = form->Add<CommandButton>("cmdNext", {120, 120, 1200, 360});
     auto* box = form->Add<TextBox>("txtValue", {120, 600, 1200, 285});
+    auto* picture = form->Add<PictureBox>("picGraph", {120, 1200, 1500, 900});
     switch (c.start) {
       case Start::TimerTick:
         timer->SetInterval(1);
@@ -105,6 +110,11 @@ TEST_F(ModalTest, AFormReleasedWhileOneOfItsHandlersWaitsGoesSafely) {
         box->KeyPress = [&](std::int16_t&) { waitForTheEnd(); };
         ShowActive(*form);
         test::Type(box, "1");
+        break;
+      case Start::PictureMouseUp:
+        picture->MouseUp = [&](std::int16_t, std::int16_t, int, int) { waitForTheEnd(); };
+        ShowActive(*form);
+        test::Click(picture);
         break;
     }
     EXPECT_TRUE(WaitUntil([&] { return waitEnded; }, 5000));
