@@ -225,8 +225,8 @@ class Control {
   // A mouse button went down and came up over the control while a handler
   // of the press processed events; a button completes its click here.
   virtual void OnPressCompletedEarly() {}
-  // The access key of the caption ("&Next >") was pressed; the focus has
-  // moved to the control already. False: the control has no use for it.
+  // The access key of the caption ("&Next >") was pressed. True: the
+  // control has used it; false: Qt's own handling goes on.
   virtual bool OnAccessKey() { return false; }
   // A control whose value the mouse wheel changes (a list, a scroll bar, a
   // tab strip) takes the wheel only while it has the focus.

@@ -138,7 +138,8 @@ class Form {
   void Load();
   bool IsLoaded() const { return loaded_; }
   void Show();
-  // Shows the form modally and returns when it hides or unloads. Raises 400
+  // Shows the form modally and returns when code hides or unloads it (a
+  // window that the desktop minimizes is still shown modally). Raises 400
   // when the form is already shown modeless.
   void ShowModal();
   bool IsShownModal() const { return modalLoop_ != nullptr; }

@@ -42,6 +42,11 @@ TEST_F(InputOrderTest, AnAccessKeyMovesTheFocusBeforeItPresses) {
   values->Click = [this, values] { log << QStringLiteral("values.Click %1").arg(values->Value()); };
   circle->GotFocus = [this] { log << "circle.GotFocus"; };
   circle->Click = [this] { log << "circle.Click"; };
+  auto* tabs = form.Add<TabStrip>("tabReport", {3000, 1800, 2800, 1500});
+  tabs->AddTab("&Format");
+  tabs->AddTab("&Tolerances");
+  tabs->GotFocus = [this] { log << "tabs.GotFocus"; };
+  tabs->Click = [this, tabs] { log << QStringLiteral("tabs.Click %1").arg(tabs->SelectedIndex()); };
 
   struct Case {
     const char* name;
@@ -52,6 +57,7 @@ TEST_F(InputOrderTest, AnAccessKeyMovesTheFocusBeforeItPresses) {
       {"command button", Qt::Key_N, {"plus.LostFocus", "next.GotFocus", "next.Click"}},
       {"check box", Qt::Key_V, {"plus.LostFocus", "values.GotFocus", "values.Click 1"}},
       {"option button", Qt::Key_C, {"plus.LostFocus", "circle.GotFocus", "circle.Click"}},
+      {"tab", Qt::Key_T, {"plus.LostFocus", "tabs.GotFocus", "tabs.Click 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
