@@ -93,6 +93,12 @@ void TabStrip::OnBarChanged(int index) {
   Fire(Click);
 }
 
+bool TabStrip::OnAccessKey() {
+  // Qt's tab bar then chooses the tab of the key; a strip gone with the
+  // focus move takes nothing more.
+  return !TakeFocusForPress(Qt::ShortcutFocusReason);
+}
+
 void TabStrip::DetachWidget() {
   if (auto* strip = dynamic_cast<Strip*>(Widget())) detail::DetachWidget(strip->Tabs());
   Control::DetachWidget();

@@ -38,6 +38,9 @@ class TabStrip : public Control {
 
  protected:
   bool CanTakeFocus() const override { return true; }
+  bool WheelChangesValue() const override { return true; }
+  // A tab's access key moves the focus to the strip before the tab changes.
+  bool OnAccessKey() override;
   void DetachWidget() override;
 
  private:
