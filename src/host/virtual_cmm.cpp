@@ -403,6 +403,12 @@ CmmStatus VirtualCmm::Retract(const QStringList& f) {
 CmmStatus VirtualCmm::Touch(const QStringList& f) {
   if (!circle_) return Fail(CmmStatus::OutOfSequence, QStringLiteral("PT outside a circle (no CS)"));
   if (f.size() != 7) return Fail(CmmStatus::BadArgument, QStringLiteral("PT takes x,y,z,i,j,k,approach"));
+  // A touch beyond the announced count means the list and the machine no
+  // longer agree on which circle is being measured.
+  if (static_cast<int>(circle_->points.size()) >= circle_->expected)
+    return Fail(CmmStatus::OutOfSequence, QStringLiteral("circle %1 was announced with %2 touches")
+                                              .arg(circle_->index)
+                                              .arg(circle_->expected));
   double v[7] = {};
   if (const CmmStatus read = ReadNumbers(f, 0, v); read != CmmStatus::Ok) return read;
   const Plane plane = patternInProgress_->plane;
@@ -472,6 +478,13 @@ CmmStatus VirtualCmm::CircleEnd(const QStringList& f) {
   int index = 0;
   if (f.size() != 1 || !ToWhole(f[0], index) || index != circle_->index)
     return Fail(CmmStatus::OutOfSequence, QStringLiteral("CE does not close circle %1").arg(circle_->index));
+  // A circle fitted through fewer touches than announced would pass for a
+  // full measurement; the circle stays open for the touches still missing.
+  if (static_cast<int>(circle_->points.size()) < circle_->expected)
+    return Fail(CmmStatus::OutOfSequence, QStringLiteral("circle %1 has %2 of %3 touches")
+                                              .arg(index)
+                                              .arg(circle_->points.size())
+                                              .arg(circle_->expected));
   std::unique_ptr<CircleInProgress> c = std::move(circle_);
   const Plane plane = patternInProgress_->plane;
   std::vector<Vec2> uv;
