@@ -6,6 +6,7 @@
 
 #include "automation/class_registry.h"
 #include "automation/error.h"
+#include "host/core_data.h"
 #include "host/variant_text.h"
 
 namespace corvimo::host {
@@ -27,6 +28,15 @@ Variant OptionalBool(const std::optional<bool>& value) { return value ? Variant(
 
 bool FlagArg(const Args& args, std::size_t n, bool byDefault) {
   return HasArg(args, n) ? ArgAt(args, n).ToBool() : byDefault;
+}
+
+// Leaves a status in the host's core data, found the way an agent finds it:
+// by the context's CommonDataProcess and CommonDataHandle. A context that
+// names no core data has nowhere to leave it.
+void LeaveStatus(const ContextSettings& settings, int status) {
+  DravelCoreData core;
+  if (core.Initialize(settings.commonDataProcess, settings.commonDataHandle))
+    core.Store()->SetStatus(static_cast<std::int16_t>(status));
 }
 
 }  // namespace
@@ -244,17 +254,28 @@ void Context::Finish(std::int32_t id) {
   running_ = true;
   const QString text = Find(id)->text;
   int status = 0;
+  bool faulted = false;
   // Held for the call: a nested call may change the context's machine.
   const std::shared_ptr<CommandExecutor> machine = executor_;
   try {
     if (!machine) throw std::runtime_error("no machine is connected");
     status = machine->Execute(text);
   } catch (const automation::AutomationError& e) {
-    status = -1;
+    faulted = true;
     messages_ << QStringLiteral("Machine fault in \"%1\": %2").arg(text, e.Description());
   } catch (const std::exception& e) {
-    status = -1;
+    faulted = true;
     messages_ << QStringLiteral("Machine fault in \"%1\": %2").arg(text, QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    // This runs from the event loop: nothing may escape into it.
+    faulted = true;
+    messages_ << QStringLiteral("Machine fault in \"%1\".").arg(text);
+  }
+  // A machine that threw never set S0: the agent would read the status of
+  // the command before and carry on as if this one had worked.
+  if (faulted) {
+    status = kMachineFaultStatus;
+    LeaveStatus(settings_, status);
   }
   PostedCommand* command = Find(id);
   command->state = PostedCommand::State::Completed;

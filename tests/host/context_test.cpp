@@ -9,6 +9,7 @@
 
 #include "automation/class_registry.h"
 #include "automation/error.h"
+#include "host/core_data_store.h"
 
 namespace corvimo::host {
 namespace {
@@ -163,11 +164,22 @@ TEST_F(ContextTest, NotifyAndReportFlagsDecideWhoHearsOfTheCommand) {
   EXPECT_TRUE(context->HostMessages().at(0).contains(QLatin1String("BAD REPORTED")));
 }
 
-TEST_F(ContextTest, MachineFaultStillCompletesTheCommand) {
+TEST_F(ContextTest, MachineFaultStillCompletesTheCommandAndFailsItsStatus) {
+  // The host's core data, where the agent reads the status of each command.
+  const std::shared_ptr<CoreDataStore> store = CoreDataStore::Create();
+  ContextSettings settings;
+  settings.commonDataProcess = Variant::FromLong(static_cast<std::int32_t>(store->Process()));
+  settings.commonDataHandle = Variant(store->Handle());
+  Make(settings);
+
+  Post(QStringLiteral("GOOD"));
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+  store->SetStatus(0);  // what the last good command left
   const long id = Post(QStringLiteral("BREAK"));
   ASSERT_TRUE(context->WaitUntilIdle(5000));
-  EXPECT_EQ(agent->completed, std::vector<long>{id});
-  EXPECT_NE(context->Command(static_cast<std::int32_t>(id))->status, 0);
+  EXPECT_EQ(agent->completed.back(), id);
+  EXPECT_EQ(context->Command(static_cast<std::int32_t>(id))->status, kMachineFaultStatus);
+  EXPECT_EQ(store->Status(), kMachineFaultStatus) << "an agent reading S0 must see the failure";
   ASSERT_FALSE(context->HostMessages().isEmpty());
   EXPECT_TRUE(context->HostMessages().at(0).contains(QLatin1String("servo fault")));
 }
