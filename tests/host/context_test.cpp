@@ -30,6 +30,7 @@ class ScriptedMachine : public CommandExecutor {
   int Execute(const QString& command) override {
     executed << command;
     if (command == QLatin1String("BREAK")) throw std::runtime_error("servo fault");
+    if (command == QLatin1String("JAM")) throw 42;  // not even an exception class
     return statusOf.value(command, 0);
   }
   QStringList executed;
@@ -182,6 +183,13 @@ TEST_F(ContextTest, MachineFaultStillCompletesTheCommandAndFailsItsStatus) {
   EXPECT_EQ(store->Status(), kMachineFaultStatus) << "an agent reading S0 must see the failure";
   ASSERT_FALSE(context->HostMessages().isEmpty());
   EXPECT_TRUE(context->HostMessages().at(0).contains(QLatin1String("servo fault")));
+
+  store->SetStatus(0);
+  const long jammed = Post(QStringLiteral("JAM"));
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+  EXPECT_EQ(agent->completed.back(), jammed);
+  EXPECT_EQ(store->Status(), kMachineFaultStatus);
+  EXPECT_TRUE(context->HostMessages().back().contains(QLatin1String("JAM")));
 }
 
 TEST_F(ContextTest, PriorityCommandRunsAtOnceAheadOfTheQueue) {
