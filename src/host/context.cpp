@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "automation/class_registry.h"
 #include "automation/error.h"
@@ -149,10 +150,7 @@ Variant Context::MachineProperty(const QString& name) const {
 std::int32_t Context::CommandPost(const QString& command, bool notify, bool report) {
   if (!executor_)
     Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
-  lastId_ = lastId_ == std::numeric_limits<std::int32_t>::max() ? 1 : lastId_ + 1;
-  const std::int32_t id = lastId_;
-  commandIndex_.insert(id, commands_.size());
-  commands_.push_back(PostedCommand{id, command, notify, report, PostedCommand::State::Queued, 0});
+  const std::int32_t id = Remember(PostedCommand{0, command, notify, report, PostedCommand::State::Queued, 0});
   queue_.push_back(id);
   if (settings_.completeInsidePost) {
     RunQueueNow();
@@ -182,11 +180,7 @@ void Context::CommandPostPriority(const QString& command) {
     Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
   // A priority command goes to the machine at once, ahead of the queue, and
   // nobody waits for it.
-  lastId_ = lastId_ == std::numeric_limits<std::int32_t>::max() ? 1 : lastId_ + 1;
-  const std::int32_t id = lastId_;
-  commandIndex_.insert(id, commands_.size());
-  commands_.push_back(PostedCommand{id, command, false, true, PostedCommand::State::Queued, 0});
-  Finish(id);
+  Finish(Remember(PostedCommand{0, command, false, true, PostedCommand::State::Queued, 0}));
 }
 
 void Context::AccumulateInstructions(const Variant& instructions) {
@@ -212,18 +206,45 @@ QStringList Context::CallLogText() const {
 
 const PostedCommand* Context::Command(std::int32_t id) const {
   const auto it = commandIndex_.constFind(id);
-  return it == commandIndex_.constEnd() ? nullptr : &commands_[*it];
+  if (it == commandIndex_.constEnd()) return nullptr;
+  return &commands_[static_cast<std::size_t>(*it - firstSequence_)];
 }
 
 PostedCommand* Context::Find(std::int32_t id) {
-  const auto it = commandIndex_.constFind(id);
-  return it == commandIndex_.constEnd() ? nullptr : &commands_[*it];
+  return const_cast<PostedCommand*>(std::as_const(*this).Command(id));
+}
+
+// Gives a command the next identifier and keeps it; returns the identifier.
+std::int32_t Context::Remember(PostedCommand command) {
+  lastId_ = lastId_ == std::numeric_limits<std::int32_t>::max() ? 1 : lastId_ + 1;
+  command.id = lastId_;
+  // An identifier that has come round again names the new command only.
+  if (const PostedCommand* old = Find(command.id)) commandIndex_.remove(old->id);
+  commandIndex_.insert(command.id, firstSequence_ + commands_.size());
+  commands_.push_back(std::move(command));
+  ForgetOldCommands();
+  return lastId_;
+}
+
+// Forgets the oldest commands beyond the limit, but only those done with:
+// the queue and Finish look queued ones up by identifier.
+void Context::ForgetOldCommands() {
+  const std::size_t limit = settings_.logLimit;
+  while (limit > 0 && commands_.size() > limit &&
+         commands_.front().state != PostedCommand::State::Queued) {
+    const auto it = commandIndex_.constFind(commands_.front().id);
+    if (it != commandIndex_.constEnd() && *it == firstSequence_) commandIndex_.erase(it);
+    commands_.pop_front();
+    ++firstSequence_;
+  }
 }
 
 void Context::Log(const QString& member, CallKind kind, const Args& args, bool toAgent) {
   CallRecord record{member, kind, {}, toAgent};
   for (const Variant& a : args) record.arguments << VariantText(a);
   log_.push_back(std::move(record));
+  const std::size_t limit = settings_.logLimit;
+  while (limit > 0 && log_.size() > limit) log_.pop_front();
 }
 
 void Context::ScheduleNext() {

@@ -192,6 +192,45 @@ TEST_F(ContextTest, MachineFaultStillCompletesTheCommandAndFailsItsStatus) {
   EXPECT_TRUE(context->HostMessages().back().contains(QLatin1String("JAM")));
 }
 
+TEST_F(ContextTest, TheLogsKeepOnlyTheLatestEntries) {
+  EXPECT_GT(ContextSettings{}.logLimit, 0u) << "a host session must not remember every call for ever";
+  ContextSettings settings;
+  settings.logLimit = 10;
+  Make(settings);
+  for (int i = 1; i <= 40; ++i) Post(QStringLiteral("C%1").arg(i));
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+  Post(QStringLiteral("LAST"));
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+
+  EXPECT_EQ(machine->executed.size(), 41) << "forgetting is not skipping";
+  EXPECT_EQ(context->CallLog().size(), 10u);
+  EXPECT_EQ(context->CallLogText().back(), QLatin1String("agent.CommandComplete(41)"));
+  EXPECT_LE(context->Commands().size(), 11u);
+  EXPECT_EQ(context->Command(1), nullptr);
+  ASSERT_NE(context->Command(41), nullptr);
+  EXPECT_EQ(context->Command(41)->text, QLatin1String("LAST"));
+  EXPECT_EQ(context->Command(41)->state, PostedCommand::State::Completed);
+
+  // Commands still waiting for the machine are never forgotten: their
+  // completion must still reach the agent.
+  settings.machineTimeMs = 5;
+  Make(settings);
+  for (int i = 1; i <= 25; ++i) Post(QStringLiteral("Q%1").arg(i));
+  EXPECT_EQ(context->Commands().size(), 25u);
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+  EXPECT_EQ(agent->completed.size(), 25u);
+  EXPECT_EQ(agent->completed.back(), 25);
+
+  // 0 keeps everything, for a test that wants the whole story.
+  settings.machineTimeMs = 0;
+  settings.logLimit = 0;
+  Make(settings);
+  for (int i = 1; i <= 40; ++i) Post(QStringLiteral("C%1").arg(i));
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+  EXPECT_EQ(context->CallLog().size(), 80u);
+  EXPECT_EQ(context->Commands().size(), 40u);
+}
+
 TEST_F(ContextTest, PriorityCommandRunsAtOnceAheadOfTheQueue) {
   Post(QStringLiteral("QUEUED"));
   Call(context, QStringLiteral("CommandPostPriority"), {Variant("STOP")});
