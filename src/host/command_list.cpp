@@ -1,10 +1,9 @@
 #include "host/command_list.h"
 
-#include "host/report_format.h"
-
 #include <QStringList>
-
 #include <cmath>
+
+#include "host/report_format.h"
 
 namespace corvimo::host {
 namespace {

@@ -150,7 +150,8 @@ Variant Context::MachineProperty(const QString& name) const {
 std::int32_t Context::CommandPost(const QString& command, bool notify, bool report) {
   if (!executor_)
     Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
-  const std::int32_t id = Remember(PostedCommand{0, command, notify, report, PostedCommand::State::Queued, 0});
+  const std::int32_t id =
+      Remember(PostedCommand{0, command, notify, report, PostedCommand::State::Queued, 0});
   queue_.push_back(id);
   if (settings_.completeInsidePost) {
     RunQueueNow();
@@ -230,8 +231,7 @@ std::int32_t Context::Remember(PostedCommand command) {
 // the queue and Finish look queued ones up by identifier.
 void Context::ForgetOldCommands() {
   const std::size_t limit = settings_.logLimit;
-  while (limit > 0 && commands_.size() > limit &&
-         commands_.front().state != PostedCommand::State::Queued) {
+  while (limit > 0 && commands_.size() > limit && commands_.front().state != PostedCommand::State::Queued) {
     const auto it = commandIndex_.constFind(commands_.front().id);
     if (it != commandIndex_.constEnd() && *it == firstSequence_) commandIndex_.erase(it);
     commands_.pop_front();

@@ -113,12 +113,23 @@ struct VirtualCmm::PatternInProgress {
   double angleStep = 0;
   int count1 = 0, count2 = 0, order = 1;
   double spacing1 = 0, spacing2 = 0;
-  std::map<QString, Tolerance> tolerances;  // millimetres; "A" in degrees
+  std::map<QString, Tolerance> tolerances;  // as the TL records gave them; millimetres, "A" in degrees
   ProbeComp comp = ProbeComp::Internal;
 
-  Tolerance Of(const QString& key) const {
+  // The zone a value-table row takes from the TL record of `key`, as columns
+  // 2 and 3 keep it. TL carries what the host's own table carries in those
+  // columns: plus and minus tolerances, or under limit tolerancing the upper
+  // and lower limits of the pattern's quantity of that key (what an agent
+  // copies from the current feature comes back unchanged). `scale` turns
+  // that quantity into the row's: 2 for a pattern diameter judged by the
+  // radius's zone, 0.5 for a hole's radius judged by the diameter's. `shift`
+  // carries limits from the pattern's nominal to the row's: a circle's
+  // centre lies away from the pattern's, tolerances do not care.
+  Tolerance Zone(const QString& key, bool limits, double scale = 1, double shift = 0) const {
     const auto it = tolerances.find(key);
-    return it == tolerances.end() ? Tolerance{} : it->second;
+    const Tolerance t = it == tolerances.end() ? Tolerance{} : it->second;
+    if (!limits) return {t.plus * scale, t.minus * scale};
+    return {t.plus * scale + shift, t.minus * scale + shift};
   }
 };
 
@@ -406,9 +417,9 @@ CmmStatus VirtualCmm::Touch(const QStringList& f) {
   // A touch beyond the announced count means the list and the machine no
   // longer agree on which circle is being measured.
   if (static_cast<int>(circle_->points.size()) >= circle_->expected)
-    return Fail(CmmStatus::OutOfSequence, QStringLiteral("circle %1 was announced with %2 touches")
-                                              .arg(circle_->index)
-                                              .arg(circle_->expected));
+    return Fail(
+        CmmStatus::OutOfSequence,
+        QStringLiteral("circle %1 was announced with %2 touches").arg(circle_->index).arg(circle_->expected));
   double v[7] = {};
   if (const CmmStatus read = ReadNumbers(f, 0, v); read != CmmStatus::Ok) return read;
   const Plane plane = patternInProgress_->plane;
@@ -513,24 +524,16 @@ CmmStatus VirtualCmm::CircleEnd(const QStringList& f) {
   return CmmStatus::Ok;
 }
 
-// One row of a value table: actual, nominal and the tolerances as the host
-// keeps them (limits under limit tolerancing; a one-sided row has only its
-// plus tolerance). `conv` turns millimetres into the host's units.
+// One row of a value table: actual, nominal and its zone as the host keeps
+// it in columns 2 and 3 (a one-sided row has only column 2). `conv` turns
+// millimetres into the host's units.
 template <class Convert>
-void PutTableRow(ValueTable& t, int row, double actual, double nominal, const Tolerance& tol, bool limits,
-                 Convert conv) {
+void PutTableRow(ValueTable& t, int row, double actual, double nominal, const Tolerance& zone, Convert conv) {
   double* r = t.values[row];
   r[kActual] = conv(actual);
   r[kNominal] = conv(nominal);
-  if (IsOneSidedRow(row)) {
-    r[kPlusTol] = conv(tol.plus);
-  } else if (limits) {
-    r[kPlusTol] = conv(nominal + tol.plus);
-    r[kMinusTol] = conv(nominal - tol.minus);
-  } else {
-    r[kPlusTol] = conv(tol.plus);
-    r[kMinusTol] = conv(tol.minus);
-  }
+  r[kPlusTol] = conv(zone.plus);
+  if (!IsOneSidedRow(row)) r[kMinusTol] = conv(zone.minus);
   t.measuredRow[row] = 1;
 }
 
@@ -538,18 +541,22 @@ ValueTable VirtualCmm::CircleTable(const CircleResult& circle) const {
   ValueTable t{};
   const PatternInProgress& p = *patternInProgress_;
   const bool limits = store_->With([](const CoreDataBlock& b) { return b.limitTolerancing != 0; });
-  auto put = [&](int row, double actual, double nominal, const QString& key, bool lengths = true) {
-    PutTableRow(t, row, actual, nominal, p.Of(key), limits,
-                [&](double v) { return lengths ? ToHostUnits(v) : v; });
+  auto put = [&](int row, double actual, double nominal, const Tolerance& zone) {
+    PutTableRow(t, row, actual, nominal, zone, [&](double v) { return ToHostUnits(v); });
   };
   for (int axis = 0; axis < 3; ++axis) {
-    put(kRowX + axis, circle.centre[axis], circle.nominalCentre[axis], kToleranceKeys[1 + axis]);
+    const double shift = circle.nominalCentre[axis] - p.origin[axis];
+    put(kRowX + axis, circle.centre[axis], circle.nominalCentre[axis],
+        p.Zone(kToleranceKeys[1 + axis], limits, 1, shift));
   }
-  put(kRowDiameter, circle.diameter, circle.nominalDiameter, QStringLiteral("D"));
-  put(kRowRadiusOfSize, circle.diameter / 2, circle.nominalDiameter / 2, QStringLiteral("R"));
-  put(kRowPosition, 0, 0, QStringLiteral("P"));
+  // A circle's size is judged by the hole diameter's zone, as a diameter and
+  // as a radius; "R" belongs to the pattern circle.
+  put(kRowDiameter, circle.diameter, circle.nominalDiameter, p.Zone(QStringLiteral("D"), limits));
+  put(kRowRadiusOfSize, circle.diameter / 2, circle.nominalDiameter / 2,
+      p.Zone(QStringLiteral("D"), limits, 0.5));
+  put(kRowPosition, 0, 0, p.Zone(QStringLiteral("P"), limits));
   t.measuredRow[kRowPosition] = 0;  // computed from the axis rows
-  put(kRowForm, circle.form, 0, QStringLiteral("F"));
+  put(kRowForm, circle.form, 0, p.Zone(QStringLiteral("F"), limits));
   EvaluationRules rules = store_->With([](const CoreDataBlock& b) { return RulesOf(b); });
   rules.plane = static_cast<int>(p.plane);
   rules.internalFeature = circle.internal;
@@ -657,21 +664,32 @@ void VirtualCmm::FillPatternTable(const PatternResult& result) {
     t = ValueTable{};
     const bool limits = b.limitTolerancing != 0;
     const bool inches = b.inches != 0;
-    auto put = [&](int row, double actual, double nominal, const QString& key, bool lengths = true) {
-      PutTableRow(t, row, actual, nominal, p.Of(key), limits,
+    auto put = [&](int row, double actual, double nominal, const Tolerance& zone, bool lengths = true) {
+      PutTableRow(t, row, actual, nominal, zone,
                   [&](double v) { return lengths && inches ? v / kMmPerInch : v; });
     };
-    if (result.kind == 14) {
-      put(kRowRadius, result.diameter / 2, result.nominalDiameter / 2, QStringLiteral("R"));
-    }
-    put(kRowAngle, result.angle, result.nominalAngle, QStringLiteral("A"), false);
+    auto zone = [&](const char* key, double scale = 1) {
+      return p.Zone(QString::fromLatin1(key), limits, scale);
+    };
+    put(kRowAngle, result.angle, result.nominalAngle, zone("A"), false);
     for (int axis = 0; axis < 3; ++axis)
-      put(kRowX + axis, result.origin[axis], result.nominalOrigin[axis], kToleranceKeys[1 + axis]);
-    put(kRowDiameter, result.diameter, result.nominalDiameter, QStringLiteral("D"));
-    put(kRowRadiusOfSize, result.diameter / 2, result.nominalDiameter / 2, QStringLiteral("R"));
-    put(kRowPosition, 0, 0, QStringLiteral("P"));
+      put(kRowX + axis, result.origin[axis], result.nominalOrigin[axis],
+          p.Zone(kToleranceKeys[1 + axis], limits));
+    if (result.kind == 14) {
+      // The size rows of a bolt circle are the pattern circle's, all judged
+      // by its radius's zone: a circle in tolerance as a radius is in
+      // tolerance as a diameter.
+      put(kRowRadius, result.diameter / 2, result.nominalDiameter / 2, zone("R"));
+      put(kRowDiameter, result.diameter, result.nominalDiameter, zone("R", 2));
+      put(kRowRadiusOfSize, result.diameter / 2, result.nominalDiameter / 2, zone("R"));
+    } else {
+      // A grid's size rows are its holes' mean size.
+      put(kRowDiameter, result.diameter, result.nominalDiameter, zone("D"));
+      put(kRowRadiusOfSize, result.diameter / 2, result.nominalDiameter / 2, zone("D", 0.5));
+    }
+    put(kRowPosition, 0, 0, zone("P"));
     t.measuredRow[kRowPosition] = 0;  // EvaluateRow makes it from the axis rows
-    put(kRowForm, result.form, 0, QStringLiteral("F"));
+    put(kRowForm, result.form, 0, zone("F"));
     b.plane = static_cast<std::int16_t>(result.plane);
     b.featureType = result.kind == 14 ? 5 : 29;
     b.internalFeature = p.comp == ProbeComp::External ? 0 : 1;

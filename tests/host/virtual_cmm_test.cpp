@@ -236,8 +236,8 @@ TEST(VirtualCmm, RejectsCommandsOutOfFormOrOrder) {
   Part quiet = Part::DefaultBoltCircle();
   quiet.noise = 0;
   cmm.SetPart(quiet);
-  for (const char* command : {"GO 50,0,20", "GO 50,0,-10", "PT 55,0,-10,1,0,0,2", "PT 45,0,-10,-1,0,0,2",
-                              "PT 55,0,-10,1,0,0,2"})
+  for (const char* command :
+       {"GO 50,0,20", "GO 50,0,-10", "PT 55,0,-10,1,0,0,2", "PT 45,0,-10,-1,0,0,2", "PT 55,0,-10,1,0,0,2"})
     ASSERT_EQ(cmm.Execute(QString::fromLatin1(command)), CmmStatus::Ok) << command;
   EXPECT_EQ(cmm.Execute(QStringLiteral("CE 1")), CmmStatus::FitFailed);
   EXPECT_EQ(cmm.Log().back().status, CmmStatus::FitFailed);
@@ -339,10 +339,11 @@ TEST(VirtualCmm, ReevaluatesRowsOnDtAndValueRecords) {
   ASSERT_EQ(Measure(cmm, SpecFor(part), 8).status, CmmStatus::Ok);
   const double diameter = store->Value(kRowDiameter, kActual);
 
-  // The report window writes a nominal and asks for the row.
-  store->SetValue(kRowDiameter, kNominal, diameter - 0.1);
+  // The report window writes a nominal and asks for the row. The pattern
+  // diameter's zone is twice the radius's 0.05.
+  store->SetValue(kRowDiameter, kNominal, diameter - 0.15);
   EXPECT_EQ(cmm.Execute(QStringLiteral("DT 5")), CmmStatus::Ok);
-  EXPECT_NEAR(store->Value(kRowDiameter, kDeviation), 0.1, 1e-12);
+  EXPECT_NEAR(store->Value(kRowDiameter, kDeviation), 0.15, 1e-12);
   EXPECT_NEAR(store->Value(kRowDiameter, kOutOfTol), 0.05, 1e-12);
 
   // A new X nominal moves the true position only when row 9 is asked for.
