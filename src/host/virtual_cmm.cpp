@@ -557,10 +557,7 @@ ValueTable VirtualCmm::CircleTable(const CircleResult& circle) const {
   put(kRowPosition, 0, 0, p.Zone(QStringLiteral("P"), limits));
   t.measuredRow[kRowPosition] = 0;  // computed from the axis rows
   put(kRowForm, circle.form, 0, p.Zone(QStringLiteral("F"), limits));
-  EvaluationRules rules = store_->With([](const CoreDataBlock& b) { return RulesOf(b); });
-  rules.plane = static_cast<int>(p.plane);
-  rules.internalFeature = circle.internal;
-  EvaluateAll(t, rules);
+  EvaluateAll(t, CircleRules(circle));
   return t;
 }
 
@@ -693,6 +690,13 @@ void VirtualCmm::FillPatternTable(const PatternResult& result) {
     b.plane = static_cast<std::int16_t>(result.plane);
     b.featureType = result.kind == 14 ? 5 : 29;
     b.internalFeature = p.comp == ProbeComp::External ? 0 : 1;
+    // Moving the pattern moves every hole: it may move as far as the hole
+    // nearest to maximum material allows, so that hole's bonus is the
+    // pattern's. (Each hole's own table keeps its own.)
+    double bonus = std::numeric_limits<double>::infinity();
+    for (const CircleResult& c : result.circles) bonus = std::min(bonus, SizeBonus(c.table, CircleRules(c)));
+    b.patternMmcBonusSet = result.circles.empty() ? 0 : 1;
+    b.patternMmcBonus = result.circles.empty() ? 0 : bonus;
     EvaluateAll(t, RulesOf(b));
   });
 }
@@ -724,6 +728,16 @@ void VirtualCmm::FillGraph(const PatternResult& result) {
 }
 
 // ------------------------------------------------------------ evaluation
+
+// How one circle of the pattern is judged: in the pattern's plane, as a hole
+// or a boss, its position's MMC bonus from its own size.
+EvaluationRules VirtualCmm::CircleRules(const CircleResult& circle) const {
+  EvaluationRules rules = store_->With([](const CoreDataBlock& b) { return RulesOf(b); });
+  rules.plane = static_cast<int>(patternInProgress_->plane);
+  rules.internalFeature = circle.internal;
+  rules.patternMmcBonus.reset();
+  return rules;
+}
 
 CmmStatus VirtualCmm::Evaluate(const QStringList& f) {
   int row = -1;
@@ -835,6 +849,8 @@ void VirtualCmm::PresetCurrentFeature() {
     put(kRowForm, 0, QStringLiteral("F"));
     b.plane = static_cast<std::int16_t>(part_.plane);
     b.featureType = pat.kind == 15 ? 29 : 5;
+    b.patternMmcBonusSet = 0;
+    b.patternMmcBonus = 0;
     b.altitudeMm = depth + 10;
     b.graph = GraphData{};
   });

@@ -1,13 +1,7 @@
 #pragma once
 
-#include "host/core_data_store.h"
-#include "host/geometry.h"
-#include "host/part.h"
-#include "host/report_format.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +10,12 @@
 #include <random>
 #include <span>
 #include <vector>
+
+#include "host/core_data_store.h"
+#include "host/evaluation.h"
+#include "host/geometry.h"
+#include "host/part.h"
+#include "host/report_format.h"
 
 // The simulated coordinate measuring machine of the host. It executes the
 // host's text commands (COMMANDS.md): moves and touches against a part with
@@ -189,6 +189,7 @@ class VirtualCmm {
   void FillPatternTable(const PatternResult& result);
   void FillGraph(const PatternResult& result);
   ValueTable CircleTable(const CircleResult& circle) const;
+  EvaluationRules CircleRules(const CircleResult& circle) const;
 
   std::shared_ptr<CoreDataStore> store_;
   Part part_;

@@ -170,3 +170,52 @@ TEST(Tolerancing, EveryRowGetsTheZoneOfItsOwnQuantity) {
     }
   }
 }
+
+// Under MMC a hole's position zone grows by the hole's departure from its
+// smallest size. A pattern's position moves every hole with it, so it gets
+// the smallest of its holes' bonuses; its own size rows (the pattern circle)
+// are no hole's size.
+TEST(Tolerancing, MmcBonusOfAPositionComesFromTheHoles) {
+  // The pattern 0.06 off along X (position 0.12 against a zone of 0.1);
+  // holes 1 to 5 are 0.03 large (bonus 0.08), hole 6 is 0.04 small (bonus 0.01).
+  const Part part = Parse(R"(corvimo-part 1
+thickness 20
+noise 0.0002
+seed 7
+boltcircle 40 30 100 6 10
+deviate 1 0.06 0 0.03
+deviate 2 0.06 0 0.03
+deviate 3 0.06 0 0.03
+deviate 4 0.06 0 0.03
+deviate 5 0.06 0 0.03
+deviate 6 0.06 0 -0.04
+)");
+  for (const bool limits : {false, true}) {
+    const std::string what = limits ? "limits" : "bilateral";
+    auto store = CoreDataStore::Create();
+    store->Modify([&](CoreDataBlock& b) {
+      b.limitTolerancing = limits ? 1 : 0;
+      b.mmcTolerancing = 1;
+    });
+    VirtualCmm cmm(store, part);
+    cmm.PresetCurrentFeature();
+    PatternSpec spec = SpecFor(part);
+    spec.tolerances = CopiedTolerances(*store);
+    ASSERT_EQ(Measure(cmm, spec, 8).status, CmmStatus::Ok) << what << ": " << cmm.LastMessage().toStdString();
+
+    EXPECT_NEAR(store->Value(kRowPosition, kActual), 0.12, 0.002) << what;
+    EXPECT_NEAR(store->Value(kRowPosition, kPlusTol), 0.1, 1e-12) << what << ": the stated zone stays";
+    EXPECT_NEAR(store->Value(kRowPosition, kOutOfTol), 0.01, 0.002) << what << ": 0.12 against 0.1 + 0.01";
+    // "DT 9" later, after the report window touched the pattern diameter's
+    // zone, judges the same.
+    store->SetValue(kRowDiameter, kMinusTol, limits ? 99 : 1.0);
+    ASSERT_EQ(cmm.Execute(QStringLiteral("DT 9")), CmmStatus::Ok);
+    EXPECT_NEAR(store->Value(kRowPosition, kOutOfTol), 0.01, 0.002) << what << " after DT 9";
+
+    // Each hole's own report: its own bonus.
+    for (const CircleResult& circle : cmm.Pattern()->circles) {
+      const double outside = circle.table.values[kRowPosition][kOutOfTol];
+      EXPECT_NEAR(outside, circle.index == 6 ? 0.01 : 0, 0.002) << what << " circle " << circle.index;
+    }
+  }
+}

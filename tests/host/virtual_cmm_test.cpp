@@ -364,12 +364,24 @@ TEST(VirtualCmm, ReevaluatesRowsOnDtAndValueRecords) {
   EXPECT_EQ(cmm.Execute(QStringLiteral("DV 5,2,.05")), CmmStatus::Ok);
   EXPECT_EQ(store->Value(kRowDiameter, kPlusTol), 0.05);
 
-  // Under MMC the hole's departure from its smallest size widens the zone.
+  // Under MMC the zone grows by the holes' departure from their smallest
+  // size (10 - 0.05): the smallest departure, since the pattern carries all
+  // of its holes. Row 5 is the pattern circle's diameter, no hole's: its
+  // zone gives no bonus.
   store->Modify([](CoreDataBlock& b) { b.mmcTolerancing = 1; });
+  double bonus = 1;
+  for (const CircleResult& c : cmm.Pattern()->circles) bonus = std::min(bonus, c.diameter - (10 - 0.05));
+  ASSERT_GT(bonus, 0.04);
+  EXPECT_EQ(
+      cmm.Execute(QStringLiteral("DV 2,1,") + QString::number(store->Value(kRowX, kActual) - 0.1, 'g', 17)),
+      CmmStatus::Ok);
+  const double position = store->Value(kRowPosition, kActual);
+  ASSERT_GT(position, 0.1 + bonus);
+  EXPECT_NEAR(store->Value(kRowPosition, kOutOfTol), position - 0.1 - bonus, 1e-9);
   store->SetValue(kRowDiameter, kNominal, diameter);
-  store->SetValue(kRowDiameter, kMinusTol, 0.2);  // smallest size: diameter - 0.2
+  store->SetValue(kRowDiameter, kMinusTol, 0.2);
   cmm.Execute(QStringLiteral("DT 9"));
-  EXPECT_NEAR(store->Value(kRowPosition, kOutOfTol), std::max(0.0, 2 * std::abs(dy) - 0.1 - 0.2), 1e-9);
+  EXPECT_NEAR(store->Value(kRowPosition, kOutOfTol), position - 0.1 - bonus, 1e-9);
 }
 
 TEST(VirtualCmm, ReportRecordsMakeAReport) {
