@@ -186,6 +186,7 @@ void Context::CommandPostPriority(const QString& command) {
 
 void Context::AccumulateInstructions(const Variant& instructions) {
   instructions_.push_back(instructions.ToArray());
+  Q_EMIT instructionsAccepted();
 }
 
 void Context::MonitorEventPost(std::int32_t kind, const Variant& data) {

@@ -143,6 +143,9 @@ class Context : public QObject, public automation::DispatchObject<Context> {
  Q_SIGNALS:
   void commandCompleted(qint32 id, int status);
   void commandAborted(qint32 id);
+  // The agent handed over its instruction list: the host keeps the feature
+  // it measured.
+  void instructionsAccepted();
   void agentCompleted(bool cancelledOrFailed);
 
  private:

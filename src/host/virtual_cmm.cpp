@@ -1,16 +1,16 @@
 #include "host/virtual_cmm.h"
 
-#include "host/command_list.h"
-#include "host/evaluation.h"
-#include "host/fitting.h"
-
 #include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <map>
+#include <utility>
+
+#include "host/command_list.h"
+#include "host/evaluation.h"
+#include "host/fitting.h"
 
 namespace corvimo::host {
 namespace {
@@ -272,6 +272,7 @@ CmmStatus VirtualCmm::BeginPattern(const QStringList& f) {
   p->automatic = mode == QLatin1String("AUTO");
   p->name = f[4];
   patternInProgress_ = std::move(p);
+  featureOpen_ = true;
   circle_.reset();
   circles_.clear();
   pattern_.reset();
@@ -817,7 +818,10 @@ CmmStatus VirtualCmm::ReportRecord(const QString& rest) {
 }
 
 int VirtualCmm::CommitFeature() {
-  return store_->Modify([](CoreDataBlock& b) { return ++b.s6a[0]; });
+  // The instruction list and an "EJ" in it may both arrive for one feature;
+  // it is still one feature.
+  const bool open = std::exchange(featureOpen_, false);
+  return store_->Modify([open](CoreDataBlock& b) { return open ? ++b.s6a[0] : b.s6a[0]; });
 }
 
 void VirtualCmm::PresetCurrentFeature() {

@@ -135,8 +135,10 @@ class VirtualCmm {
     reportHandler_ = std::move(handler);
   }
 
-  // Closes the current feature: S6A(0), the number of the last feature, goes
-  // up by one; returns the new number. "EJ" does the same.
+  // Keeps the current feature: S6A(0), the number of the last feature, goes
+  // up by one, once for each pattern begun with "BP". The host keeps a
+  // feature when it takes the agent's instruction list (SimulatedHost wires
+  // that); "EJ" does the same for a list run by hand. Returns S6A(0).
   int CommitFeature();
 
   // Every command executed, with its status, oldest first.
@@ -197,6 +199,7 @@ class VirtualCmm {
   double probeDiameter_ = 2.0;
   Vec3 probe_;
   bool commandInches_ = false;  // unit of the lengths in the commands ("UN")
+  bool featureOpen_ = false;    // a pattern was begun and has not been kept yet
   QString lastMessage_;
 
   std::unique_ptr<PatternInProgress> patternInProgress_;
