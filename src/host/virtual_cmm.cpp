@@ -81,6 +81,16 @@ double SectionRadius(double w, double lo, double hi, double r) {
 
 double Distance(Vec2 a, Vec2 b) { return std::hypot(a.u - b.u, a.v - b.v); }
 
+// How one circle of a pattern is judged under the host's rules: in the
+// pattern's plane, as a hole or a boss, its position's MMC bonus from its
+// own size.
+EvaluationRules CircleRules(EvaluationRules host, Plane plane, const CircleResult& circle) {
+  host.plane = static_cast<int>(plane);
+  host.internalFeature = circle.internal;
+  host.patternMmcBonus.reset();
+  return host;
+}
+
 // The value-table rows of the plane's axes, first, second and normal.
 void AxisRows(Plane plane, int& first, int& second, int& normal) {
   const PlaneAxes a = AxesOf(plane);
@@ -558,7 +568,8 @@ ValueTable VirtualCmm::CircleTable(const CircleResult& circle) const {
   put(kRowPosition, 0, 0, p.Zone(QStringLiteral("P"), limits));
   t.measuredRow[kRowPosition] = 0;  // computed from the axis rows
   put(kRowForm, circle.form, 0, p.Zone(QStringLiteral("F"), limits));
-  EvaluateAll(t, CircleRules(circle));
+  const EvaluationRules host = store_->With([](const CoreDataBlock& b) { return RulesOf(b); });
+  EvaluateAll(t, CircleRules(host, p.plane, circle));
   return t;
 }
 
@@ -693,9 +704,12 @@ void VirtualCmm::FillPatternTable(const PatternResult& result) {
     b.internalFeature = p.comp == ProbeComp::External ? 0 : 1;
     // Moving the pattern moves every hole: it may move as far as the hole
     // nearest to maximum material allows, so that hole's bonus is the
-    // pattern's. (Each hole's own table keeps its own.)
+    // pattern's. (Each hole's own table keeps its own.) The rules come from
+    // this block: the store is locked here.
+    const EvaluationRules host = RulesOf(b);
     double bonus = std::numeric_limits<double>::infinity();
-    for (const CircleResult& c : result.circles) bonus = std::min(bonus, SizeBonus(c.table, CircleRules(c)));
+    for (const CircleResult& c : result.circles)
+      bonus = std::min(bonus, SizeBonus(c.table, CircleRules(host, p.plane, c)));
     b.patternMmcBonusSet = result.circles.empty() ? 0 : 1;
     b.patternMmcBonus = result.circles.empty() ? 0 : bonus;
     EvaluateAll(t, RulesOf(b));
@@ -729,16 +743,6 @@ void VirtualCmm::FillGraph(const PatternResult& result) {
 }
 
 // ------------------------------------------------------------ evaluation
-
-// How one circle of the pattern is judged: in the pattern's plane, as a hole
-// or a boss, its position's MMC bonus from its own size.
-EvaluationRules VirtualCmm::CircleRules(const CircleResult& circle) const {
-  EvaluationRules rules = store_->With([](const CoreDataBlock& b) { return RulesOf(b); });
-  rules.plane = static_cast<int>(patternInProgress_->plane);
-  rules.internalFeature = circle.internal;
-  rules.patternMmcBonus.reset();
-  return rules;
-}
 
 CmmStatus VirtualCmm::Evaluate(const QStringList& f) {
   int row = -1;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "host/core_data_store.h"
-#include "host/evaluation.h"
 #include "host/geometry.h"
 #include "host/part.h"
 #include "host/report_format.h"
@@ -191,7 +190,6 @@ class VirtualCmm {
   void FillPatternTable(const PatternResult& result);
   void FillGraph(const PatternResult& result);
   ValueTable CircleTable(const CircleResult& circle) const;
-  EvaluationRules CircleRules(const CircleResult& circle) const;
 
   std::shared_ptr<CoreDataStore> store_;
   Part part_;

@@ -18,6 +18,27 @@ namespace {
 using automation::Let;
 using automation::Variant;
 
+// Collects what Qt says about the shared-memory segment of the published
+// core data while it lives: a lock taken twice by one thread is only a
+// warning, and the inner unlock leaves the outer holder unprotected.
+class SegmentWarnings {
+ public:
+  SegmentWarnings() {
+    lines().clear();
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+      if (text.contains(QLatin1String("QSharedMemory"))) lines() << text;
+    });
+  }
+  ~SegmentWarnings() { qInstallMessageHandler(previous_); }
+  static QStringList& lines() {
+    static QStringList seen;
+    return seen;
+  }
+
+ private:
+  QtMessageHandler previous_ = nullptr;
+};
+
 int LastFeatureNumber(const SimulatedHost& host) {
   return host.Store()->With([](const CoreDataBlock& b) { return b.s6a[0]; });
 }
@@ -25,7 +46,9 @@ int LastFeatureNumber(const SimulatedHost& host) {
 TEST(HostSession, TwoScriptedJobsOneAfterTheOther) {
   corvimo::test_support::HostInstallation install;
   ASSERT_TRUE(install.Ok());
+  SegmentWarnings warnings;
   SimulatedHost host(&install.Get());
+  ASSERT_TRUE(host.Store()->IsPublished());
 
   for (const char* name : {"BC1", "BC2"}) {
     ScriptedJobOptions job;
@@ -54,6 +77,7 @@ TEST(HostSession, TwoScriptedJobsOneAfterTheOther) {
   }
   EXPECT_EQ(host.WrittenReports().size(), 2u);
   EXPECT_TRUE(host.ReportErrors().isEmpty()) << host.ReportErrors().join('\n').toStdString();
+  EXPECT_TRUE(SegmentWarnings::lines().isEmpty()) << SegmentWarnings::lines().join('\n').toStdString();
 }
 
 // The agent never posts the list's "EJ"; the host keeps the feature when it
