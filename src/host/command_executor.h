@@ -7,6 +7,11 @@
 // executor of the simulated host; tests may give a scripted one.
 namespace corvimo::host {
 
+// The status of a command whose machine failed while running it (the
+// executor threw): the context completes the command with it and leaves it in
+// the core data's S0, where the agent looks.
+inline constexpr int kMachineFaultStatus = 7;
+
 class CommandExecutor {
  public:
   virtual ~CommandExecutor() = default;
@@ -14,8 +19,8 @@ class CommandExecutor {
   // Runs one command to its end and returns its status, 0 when it succeeded.
   // The executor also leaves that status where the agent reads it (the core
   // data's S0). It should not throw: the context treats an exception as a
-  // machine fault, logs it and still completes the command, so that no agent
-  // waits for ever.
+  // machine fault, logs it, sets kMachineFaultStatus and still completes the
+  // command, so that no agent waits for ever.
   virtual int Execute(const QString& command) = 0;
 
   // Why the last command failed, in the machine's words; empty when it has

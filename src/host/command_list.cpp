@@ -1,8 +1,9 @@
 #include "host/command_list.h"
 
 #include <QStringList>
-
 #include <cmath>
+
+#include "host/report_format.h"
 
 namespace corvimo::host {
 namespace {
@@ -210,6 +211,14 @@ QString Check(const PatternSpec& spec, int touches) {
     if (spec.order != kDiagonalByRow && spec.order != kDiagonalByColumn && spec.order != kSquareByRow &&
         spec.order != kSquareByColumn)
       return QStringLiteral("measuring order %1 is not 1, 2, -1 or -2").arg(spec.order);
+  }
+  // The circles' report format is checked here, with the rest of the list:
+  // found bad at the first "RC", it would stop the job after the machine had
+  // measured a hole.
+  if (!spec.circleFormat.isEmpty()) {
+    QString why;
+    if (!ParseReportFormat(spec.circleFormat, &why))
+      return QStringLiteral("the circle report format \"%1\" is not usable: %2").arg(spec.circleFormat, why);
   }
   if (CircleCount(spec) > kMaxCirclesPerPattern)
     return QStringLiteral("a pattern takes at most %1 circles").arg(kMaxCirclesPerPattern);

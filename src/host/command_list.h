@@ -84,7 +84,7 @@ struct CommandListResult {
 // The measuring records of the pattern, `touches` per circle. Refused: fewer
 // than 3 touches, a bolt circle of fewer than 3 circles or a grid without
 // one, a circle or pattern diameter not above 0, no working plane, more than
-// the limits above.
+// the limits above, a circle report format that is not a report format.
 CommandListResult BuildCommandList(const PatternSpec& spec, int touches);
 
 // The nominal centres of the pattern's circles in pattern order (index 1

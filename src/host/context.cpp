@@ -3,9 +3,11 @@
 #include <QEventLoop>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "automation/class_registry.h"
 #include "automation/error.h"
+#include "host/core_data.h"
 #include "host/variant_text.h"
 
 namespace corvimo::host {
@@ -27,6 +29,15 @@ Variant OptionalBool(const std::optional<bool>& value) { return value ? Variant(
 
 bool FlagArg(const Args& args, std::size_t n, bool byDefault) {
   return HasArg(args, n) ? ArgAt(args, n).ToBool() : byDefault;
+}
+
+// Leaves a status in the host's core data, found the way an agent finds it:
+// by the context's CommonDataProcess and CommonDataHandle. A context that
+// names no core data has nowhere to leave it.
+void LeaveStatus(const ContextSettings& settings, int status) {
+  DravelCoreData core;
+  if (core.Initialize(settings.commonDataProcess, settings.commonDataHandle))
+    core.Store()->SetStatus(static_cast<std::int16_t>(status));
 }
 
 }  // namespace
@@ -139,10 +150,8 @@ Variant Context::MachineProperty(const QString& name) const {
 std::int32_t Context::CommandPost(const QString& command, bool notify, bool report) {
   if (!executor_)
     Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
-  lastId_ = lastId_ == std::numeric_limits<std::int32_t>::max() ? 1 : lastId_ + 1;
-  const std::int32_t id = lastId_;
-  commandIndex_.insert(id, commands_.size());
-  commands_.push_back(PostedCommand{id, command, notify, report, PostedCommand::State::Queued, 0});
+  const std::int32_t id =
+      Remember(PostedCommand{0, command, notify, report, PostedCommand::State::Queued, 0});
   queue_.push_back(id);
   if (settings_.completeInsidePost) {
     RunQueueNow();
@@ -172,15 +181,12 @@ void Context::CommandPostPriority(const QString& command) {
     Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
   // A priority command goes to the machine at once, ahead of the queue, and
   // nobody waits for it.
-  lastId_ = lastId_ == std::numeric_limits<std::int32_t>::max() ? 1 : lastId_ + 1;
-  const std::int32_t id = lastId_;
-  commandIndex_.insert(id, commands_.size());
-  commands_.push_back(PostedCommand{id, command, false, true, PostedCommand::State::Queued, 0});
-  Finish(id);
+  Finish(Remember(PostedCommand{0, command, false, true, PostedCommand::State::Queued, 0}));
 }
 
 void Context::AccumulateInstructions(const Variant& instructions) {
   instructions_.push_back(instructions.ToArray());
+  Q_EMIT instructionsAccepted();
 }
 
 void Context::MonitorEventPost(std::int32_t kind, const Variant& data) {
@@ -202,18 +208,44 @@ QStringList Context::CallLogText() const {
 
 const PostedCommand* Context::Command(std::int32_t id) const {
   const auto it = commandIndex_.constFind(id);
-  return it == commandIndex_.constEnd() ? nullptr : &commands_[*it];
+  if (it == commandIndex_.constEnd()) return nullptr;
+  return &commands_[static_cast<std::size_t>(*it - firstSequence_)];
 }
 
 PostedCommand* Context::Find(std::int32_t id) {
-  const auto it = commandIndex_.constFind(id);
-  return it == commandIndex_.constEnd() ? nullptr : &commands_[*it];
+  return const_cast<PostedCommand*>(std::as_const(*this).Command(id));
+}
+
+// Gives a command the next identifier and keeps it; returns the identifier.
+std::int32_t Context::Remember(PostedCommand command) {
+  lastId_ = lastId_ == std::numeric_limits<std::int32_t>::max() ? 1 : lastId_ + 1;
+  command.id = lastId_;
+  // An identifier that has come round again names the new command only.
+  if (const PostedCommand* old = Find(command.id)) commandIndex_.remove(old->id);
+  commandIndex_.insert(command.id, firstSequence_ + commands_.size());
+  commands_.push_back(std::move(command));
+  ForgetOldCommands();
+  return lastId_;
+}
+
+// Forgets the oldest commands beyond the limit, but only those done with:
+// the queue and Finish look queued ones up by identifier.
+void Context::ForgetOldCommands() {
+  const std::size_t limit = settings_.logLimit;
+  while (limit > 0 && commands_.size() > limit && commands_.front().state != PostedCommand::State::Queued) {
+    const auto it = commandIndex_.constFind(commands_.front().id);
+    if (it != commandIndex_.constEnd() && *it == firstSequence_) commandIndex_.erase(it);
+    commands_.pop_front();
+    ++firstSequence_;
+  }
 }
 
 void Context::Log(const QString& member, CallKind kind, const Args& args, bool toAgent) {
   CallRecord record{member, kind, {}, toAgent};
   for (const Variant& a : args) record.arguments << VariantText(a);
   log_.push_back(std::move(record));
+  const std::size_t limit = settings_.logLimit;
+  while (limit > 0 && log_.size() > limit) log_.pop_front();
 }
 
 void Context::ScheduleNext() {
@@ -244,17 +276,28 @@ void Context::Finish(std::int32_t id) {
   running_ = true;
   const QString text = Find(id)->text;
   int status = 0;
+  bool faulted = false;
   // Held for the call: a nested call may change the context's machine.
   const std::shared_ptr<CommandExecutor> machine = executor_;
   try {
     if (!machine) throw std::runtime_error("no machine is connected");
     status = machine->Execute(text);
   } catch (const automation::AutomationError& e) {
-    status = -1;
+    faulted = true;
     messages_ << QStringLiteral("Machine fault in \"%1\": %2").arg(text, e.Description());
   } catch (const std::exception& e) {
-    status = -1;
+    faulted = true;
     messages_ << QStringLiteral("Machine fault in \"%1\": %2").arg(text, QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    // This runs from the event loop: nothing may escape into it.
+    faulted = true;
+    messages_ << QStringLiteral("Machine fault in \"%1\".").arg(text);
+  }
+  // A machine that threw never set S0: the agent would read the status of
+  // the command before and carry on as if this one had worked.
+  if (faulted) {
+    status = kMachineFaultStatus;
+    LeaveStatus(settings_, status);
   }
   PostedCommand* command = Find(id);
   command->state = PostedCommand::State::Completed;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -22,7 +23,8 @@
 // the commands one after the other, each taking the configured machine time,
 // and when one is done the context calls the agent's CommandComplete from the
 // event loop. Every call the context receives, and every call it makes on the
-// agent, is written to a log that tests and the demo read.
+// agent, is written to a log that tests and the demo read; the log keeps the
+// latest ContextSettings::logLimit entries.
 namespace corvimo::host {
 
 inline constexpr const char* kContextProgId = "Corvimo.SimHost.Context";
@@ -51,6 +53,11 @@ struct ContextSettings {
   // fast host may do; the agent must cope with a completion that arrives
   // before it has the identifier.
   bool completeInsidePost = false;
+  // How many of the latest calls and posted commands the context remembers
+  // for tests and the demo; older ones are forgotten (a command still queued
+  // never is). A job of a thousand holes posts hundreds of thousands of
+  // commands, and a host session runs job after job. 0 remembers everything.
+  std::size_t logLimit = 4096;
 };
 
 // One call on the context (or, with toAgent, one call the context made on the
@@ -109,11 +116,14 @@ class Context : public QObject, public automation::DispatchObject<Context> {
   void MonitorEventPost(std::int32_t kind, const automation::Variant& data);
   void AgentComplete(bool cancelledOrFailed);
 
-  // What happened, for tests and the demo.
-  const std::vector<CallRecord>& CallLog() const { return log_; }
+  // What happened lately (at most logLimit entries each), for tests and the
+  // demo.
+  const std::deque<CallRecord>& CallLog() const { return log_; }
   QStringList CallLogText() const;
   void ClearCallLog() { log_.clear(); }
-  const std::vector<PostedCommand>& Commands() const { return commands_; }
+  const std::deque<PostedCommand>& Commands() const { return commands_; }
+  // The command of that identifier; null when it was never posted or has
+  // been forgotten.
   const PostedCommand* Command(std::int32_t id) const;
   int QueuedCount() const { return static_cast<int>(queue_.size()); }
   const std::vector<automation::SafeArray>& Instructions() const { return instructions_; }
@@ -133,11 +143,16 @@ class Context : public QObject, public automation::DispatchObject<Context> {
  Q_SIGNALS:
   void commandCompleted(qint32 id, int status);
   void commandAborted(qint32 id);
+  // The agent handed over its instruction list: the host keeps the feature
+  // it measured.
+  void instructionsAccepted();
   void agentCompleted(bool cancelledOrFailed);
 
  private:
   void Log(const QString& member, automation::CallKind kind, const automation::Args& args,
            bool toAgent = false);
+  std::int32_t Remember(PostedCommand command);
+  void ForgetOldCommands();
   void ScheduleNext();
   void CompleteFront();
   void RunQueueNow();
@@ -148,9 +163,13 @@ class Context : public QObject, public automation::DispatchObject<Context> {
   ContextSettings settings_;
   std::shared_ptr<CommandExecutor> executor_;
   std::weak_ptr<automation::Dispatch> agent_;
-  std::vector<CallRecord> log_;
-  std::vector<PostedCommand> commands_;
-  QHash<std::int32_t, std::size_t> commandIndex_;
+  std::deque<CallRecord> log_;
+  // Posted commands, oldest first; commandIndex_ maps an identifier to the
+  // command's sequence number, and commands_.front() has sequence number
+  // firstSequence_.
+  std::deque<PostedCommand> commands_;
+  QHash<std::int32_t, std::uint64_t> commandIndex_;
+  std::uint64_t firstSequence_ = 0;
   std::deque<std::int32_t> queue_;
   std::int32_t lastId_ = 0;
   QTimer machineTimer_;

@@ -76,6 +76,12 @@ struct CoreDataBlock {
   std::uint8_t limitTolerancing;
   std::uint8_t mmcTolerancing;
   std::uint8_t internalFeature;  // the current feature is a hole (MMC is its smallest size)
+  // 1 when patternMmcBonus holds the MMC bonus of the current pattern's
+  // position: the smallest of its holes' departures from maximum material,
+  // in host units, worked out when the pattern was fitted. A pattern's own
+  // size rows are the pattern circle's or the holes' mean, no hole's size.
+  std::uint8_t patternMmcBonusSet;
+  double patternMmcBonus;
   double altitudeMm;
   double clearanceMm;
   double probeSize;  // S7, host units
@@ -83,7 +89,7 @@ struct CoreDataBlock {
 };
 
 inline constexpr std::uint32_t kCoreDataMagic = 0x43564344;  // "CVCD"
-inline constexpr std::uint32_t kCoreDataVersion = 1;
+inline constexpr std::uint32_t kCoreDataVersion = 2;
 
 class CoreDataStore {
  public:

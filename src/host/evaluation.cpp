@@ -38,19 +38,28 @@ double Outside(double actual, double lower, double upper) {
 }
 
 double MmcBonus(const ValueTable& t, const EvaluationRules& rules) {
-  if (!rules.mmcTolerancing || t.measuredRow[kRowDiameter] == 0) return 0;
+  if (!rules.mmcTolerancing) return 0;
+  if (rules.patternMmcBonus) return *rules.patternMmcBonus;
+  return SizeBonus(t, rules);
+}
+
+}  // namespace
+
+EvaluationRules RulesOf(const CoreDataBlock& block) {
+  EvaluationRules rules{block.plane, block.limitTolerancing != 0, block.mmcTolerancing != 0,
+                        block.internalFeature != 0};
+  if (block.patternMmcBonusSet != 0) rules.patternMmcBonus = block.patternMmcBonus;
+  return rules;
+}
+
+double SizeBonus(const ValueTable& t, const EvaluationRules& rules) {
+  if (t.measuredRow[kRowDiameter] == 0) return 0;
   const double* d = t.values[kRowDiameter];
   const double upper = rules.limitTolerancing ? d[kPlusTol] : d[kNominal] + d[kPlusTol];
   const double lower = rules.limitTolerancing ? d[kMinusTol] : d[kNominal] - d[kMinusTol];
   // A hole is at maximum material at its smallest size, a boss at its largest.
   const double departure = rules.internalFeature ? d[kActual] - lower : upper - d[kActual];
   return std::max(0.0, departure);
-}
-
-}  // namespace
-
-EvaluationRules RulesOf(const CoreDataBlock& block) {
-  return {block.plane, block.limitTolerancing != 0, block.mmcTolerancing != 0, block.internalFeature != 0};
 }
 
 bool IsOneSidedRow(int row) { return row >= 9 && row <= 13; }

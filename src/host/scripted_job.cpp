@@ -124,12 +124,18 @@ class Script {
     Let(library_, QStringLiteral("Diameter2"), Variant(2 * Cell(core_, 0, 1)));
     Let(library_, QStringLiteral("Altitude"), Get(core_, QStringLiteral("Altitude")));
     Let(library_, QStringLiteral("Clearance"), Get(core_, QStringLiteral("Clearance")));
+    // Every key, from columns 2 and 3 of its row, as an agent copies them
+    // when its job starts (limits under limit tolerancing; the position and
+    // form rows are one-sided).
     struct Tolerance {
       const char* key;
       int row;
     };
-    for (const Tolerance& t : {Tolerance{"D", 5}, Tolerance{"X", 2}, Tolerance{"Y", 3}, Tolerance{"P", 9}}) {
-      Call(library_, QStringLiteral("SetBPTolerances"), {Variant(t.key), Cell(core_, t.row, 2), Cell(core_, t.row, 3)});
+    for (const Tolerance& t : {Tolerance{"X", 2}, Tolerance{"Y", 3}, Tolerance{"Z", 4}, Tolerance{"R", 0},
+                               Tolerance{"A", 1}, Tolerance{"P", 9}, Tolerance{"F", 13}, Tolerance{"D", 5}}) {
+      const bool oneSided = t.row == 9 || t.row == 13;
+      Call(library_, QStringLiteral("SetBPTolerances"),
+           {Variant(t.key), Cell(core_, t.row, 2), oneSided ? Variant(0.0) : Variant(Cell(core_, t.row, 3))});
     }
     Let(library_, QStringLiteral("LinearResolution"), Get(core_, QStringLiteral("S6A"), {Row(1)}));
     Let(library_, QStringLiteral("FeatureNamePrefix"), Variant("BC"));

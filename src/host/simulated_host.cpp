@@ -15,6 +15,10 @@ SimulatedHost::SimulatedHost(const Installation* installation, SimulatedHostOpti
 
   store_ = CoreDataStore::Create(options.publishCoreData ? CoreDataStore::Sharing::Published
                                                          : CoreDataStore::Sharing::InProcess);
+  store_->Modify([&](CoreDataBlock& b) {
+    b.limitTolerancing = options.limitTolerancing ? 1 : 0;
+    b.mmcTolerancing = options.mmcTolerancing ? 1 : 0;
+  });
   cmm_ = std::make_shared<VirtualCmm>(store_, std::move(options.part));
   cmm_->PresetCurrentFeature();
 
@@ -31,6 +35,17 @@ SimulatedHost::SimulatedHost(const Installation* installation, SimulatedHostOpti
   if (reportFolder_.isEmpty() && installation != nullptr)
     reportFolder_ = installation->folder + QStringLiteral("/Reports");
   cmm_->SetReportHandler([this](const FeatureReport& report) { WriteReport(report); });
+
+  // The agent never posts the list's "EJ": the feature is kept when the host
+  // takes the instruction list, which every finished job hands over (a
+  // rectangular pattern and a report without values included).
+  QObject::connect(context_.get(), &Context::instructionsAccepted, context_.get(),
+                   [cmm = cmm_] { cmm->CommitFeature(); });
+  // After a job the value table holds the fitted pattern (row 5 its
+  // diameter); the next agent in this session copies the current feature as
+  // the nominal of a new one, so the host offers the part's pattern again.
+  QObject::connect(context_.get(), &Context::agentCompleted, context_.get(),
+                   [cmm = cmm_] { cmm->PresetCurrentFeature(); });
 }
 
 SimulatedHost::~SimulatedHost() { cmm_->SetReportHandler(nullptr); }

@@ -15,7 +15,10 @@
 // The simulated host wired together: the core data of its session, the
 // virtual CMM with a part on its table, and the context it hands an agent,
 // whose commands go to the CMM. Every report that an "RP" record finishes is
-// written (text, PNG, PDF) into the report folder. Creating one registers the
+// written (text, PNG, PDF) into the report folder. A session runs job after
+// job: the instruction list an agent hands over keeps its feature (S6A(0)
+// goes up), and when the agent completes, the part's pattern is offered as
+// the current feature again for the next one. Creating one registers the
 // host's classes: the core data, the feature command library and the context
 // server.
 namespace corvimo::host {
@@ -26,6 +29,12 @@ struct SimulatedHostOptions {
   // and handle always from the host's store.
   ContextSettings context;
   Part part = Part::DefaultBoltCircle();
+  // How the host tolerances its features: upper and lower limits in columns
+  // 2 and 3 of the value table instead of plus and minus tolerances, and a
+  // position zone that grows with the size's departure from maximum
+  // material.
+  bool limitTolerancing = false;
+  bool mmcTolerancing = false;
   // Puts the core data into shared memory: an agent in another process and
   // the report graphics library (which reaches the data by its DataAddress
   // through the segment only) need it. Off keeps it on this process's heap.

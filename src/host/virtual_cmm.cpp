@@ -1,16 +1,16 @@
 #include "host/virtual_cmm.h"
 
-#include "host/command_list.h"
-#include "host/evaluation.h"
-#include "host/fitting.h"
-
 #include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <map>
+#include <utility>
+
+#include "host/command_list.h"
+#include "host/evaluation.h"
+#include "host/fitting.h"
 
 namespace corvimo::host {
 namespace {
@@ -81,6 +81,16 @@ double SectionRadius(double w, double lo, double hi, double r) {
 
 double Distance(Vec2 a, Vec2 b) { return std::hypot(a.u - b.u, a.v - b.v); }
 
+// How one circle of a pattern is judged under the host's rules: in the
+// pattern's plane, as a hole or a boss, its position's MMC bonus from its
+// own size.
+EvaluationRules CircleRules(EvaluationRules host, Plane plane, const CircleResult& circle) {
+  host.plane = static_cast<int>(plane);
+  host.internalFeature = circle.internal;
+  host.patternMmcBonus.reset();
+  return host;
+}
+
 // The value-table rows of the plane's axes, first, second and normal.
 void AxisRows(Plane plane, int& first, int& second, int& normal) {
   const PlaneAxes a = AxesOf(plane);
@@ -113,12 +123,23 @@ struct VirtualCmm::PatternInProgress {
   double angleStep = 0;
   int count1 = 0, count2 = 0, order = 1;
   double spacing1 = 0, spacing2 = 0;
-  std::map<QString, Tolerance> tolerances;  // millimetres; "A" in degrees
+  std::map<QString, Tolerance> tolerances;  // as the TL records gave them; millimetres, "A" in degrees
   ProbeComp comp = ProbeComp::Internal;
 
-  Tolerance Of(const QString& key) const {
+  // The zone a value-table row takes from the TL record of `key`, as columns
+  // 2 and 3 keep it. TL carries what the host's own table carries in those
+  // columns: plus and minus tolerances, or under limit tolerancing the upper
+  // and lower limits of the pattern's quantity of that key (what an agent
+  // copies from the current feature comes back unchanged). `scale` turns
+  // that quantity into the row's: 2 for a pattern diameter judged by the
+  // radius's zone, 0.5 for a hole's radius judged by the diameter's. `shift`
+  // carries limits from the pattern's nominal to the row's: a circle's
+  // centre lies away from the pattern's, tolerances do not care.
+  Tolerance Zone(const QString& key, bool limits, double scale = 1, double shift = 0) const {
     const auto it = tolerances.find(key);
-    return it == tolerances.end() ? Tolerance{} : it->second;
+    const Tolerance t = it == tolerances.end() ? Tolerance{} : it->second;
+    if (!limits) return {t.plus * scale, t.minus * scale};
+    return {t.plus * scale + shift, t.minus * scale + shift};
   }
 };
 
@@ -261,6 +282,7 @@ CmmStatus VirtualCmm::BeginPattern(const QStringList& f) {
   p->automatic = mode == QLatin1String("AUTO");
   p->name = f[4];
   patternInProgress_ = std::move(p);
+  featureOpen_ = true;
   circle_.reset();
   circles_.clear();
   pattern_.reset();
@@ -403,6 +425,12 @@ CmmStatus VirtualCmm::Retract(const QStringList& f) {
 CmmStatus VirtualCmm::Touch(const QStringList& f) {
   if (!circle_) return Fail(CmmStatus::OutOfSequence, QStringLiteral("PT outside a circle (no CS)"));
   if (f.size() != 7) return Fail(CmmStatus::BadArgument, QStringLiteral("PT takes x,y,z,i,j,k,approach"));
+  // A touch beyond the announced count means the list and the machine no
+  // longer agree on which circle is being measured.
+  if (static_cast<int>(circle_->points.size()) >= circle_->expected)
+    return Fail(
+        CmmStatus::OutOfSequence,
+        QStringLiteral("circle %1 was announced with %2 touches").arg(circle_->index).arg(circle_->expected));
   double v[7] = {};
   if (const CmmStatus read = ReadNumbers(f, 0, v); read != CmmStatus::Ok) return read;
   const Plane plane = patternInProgress_->plane;
@@ -472,6 +500,13 @@ CmmStatus VirtualCmm::CircleEnd(const QStringList& f) {
   int index = 0;
   if (f.size() != 1 || !ToWhole(f[0], index) || index != circle_->index)
     return Fail(CmmStatus::OutOfSequence, QStringLiteral("CE does not close circle %1").arg(circle_->index));
+  // A circle fitted through fewer touches than announced would pass for a
+  // full measurement; the circle stays open for the touches still missing.
+  if (static_cast<int>(circle_->points.size()) < circle_->expected)
+    return Fail(CmmStatus::OutOfSequence, QStringLiteral("circle %1 has %2 of %3 touches")
+                                              .arg(index)
+                                              .arg(circle_->points.size())
+                                              .arg(circle_->expected));
   std::unique_ptr<CircleInProgress> c = std::move(circle_);
   const Plane plane = patternInProgress_->plane;
   std::vector<Vec2> uv;
@@ -500,24 +535,16 @@ CmmStatus VirtualCmm::CircleEnd(const QStringList& f) {
   return CmmStatus::Ok;
 }
 
-// One row of a value table: actual, nominal and the tolerances as the host
-// keeps them (limits under limit tolerancing; a one-sided row has only its
-// plus tolerance). `conv` turns millimetres into the host's units.
+// One row of a value table: actual, nominal and its zone as the host keeps
+// it in columns 2 and 3 (a one-sided row has only column 2). `conv` turns
+// millimetres into the host's units.
 template <class Convert>
-void PutTableRow(ValueTable& t, int row, double actual, double nominal, const Tolerance& tol, bool limits,
-                 Convert conv) {
+void PutTableRow(ValueTable& t, int row, double actual, double nominal, const Tolerance& zone, Convert conv) {
   double* r = t.values[row];
   r[kActual] = conv(actual);
   r[kNominal] = conv(nominal);
-  if (IsOneSidedRow(row)) {
-    r[kPlusTol] = conv(tol.plus);
-  } else if (limits) {
-    r[kPlusTol] = conv(nominal + tol.plus);
-    r[kMinusTol] = conv(nominal - tol.minus);
-  } else {
-    r[kPlusTol] = conv(tol.plus);
-    r[kMinusTol] = conv(tol.minus);
-  }
+  r[kPlusTol] = conv(zone.plus);
+  if (!IsOneSidedRow(row)) r[kMinusTol] = conv(zone.minus);
   t.measuredRow[row] = 1;
 }
 
@@ -525,22 +552,24 @@ ValueTable VirtualCmm::CircleTable(const CircleResult& circle) const {
   ValueTable t{};
   const PatternInProgress& p = *patternInProgress_;
   const bool limits = store_->With([](const CoreDataBlock& b) { return b.limitTolerancing != 0; });
-  auto put = [&](int row, double actual, double nominal, const QString& key, bool lengths = true) {
-    PutTableRow(t, row, actual, nominal, p.Of(key), limits,
-                [&](double v) { return lengths ? ToHostUnits(v) : v; });
+  auto put = [&](int row, double actual, double nominal, const Tolerance& zone) {
+    PutTableRow(t, row, actual, nominal, zone, [&](double v) { return ToHostUnits(v); });
   };
   for (int axis = 0; axis < 3; ++axis) {
-    put(kRowX + axis, circle.centre[axis], circle.nominalCentre[axis], kToleranceKeys[1 + axis]);
+    const double shift = circle.nominalCentre[axis] - p.origin[axis];
+    put(kRowX + axis, circle.centre[axis], circle.nominalCentre[axis],
+        p.Zone(kToleranceKeys[1 + axis], limits, 1, shift));
   }
-  put(kRowDiameter, circle.diameter, circle.nominalDiameter, QStringLiteral("D"));
-  put(kRowRadiusOfSize, circle.diameter / 2, circle.nominalDiameter / 2, QStringLiteral("R"));
-  put(kRowPosition, 0, 0, QStringLiteral("P"));
+  // A circle's size is judged by the hole diameter's zone, as a diameter and
+  // as a radius; "R" belongs to the pattern circle.
+  put(kRowDiameter, circle.diameter, circle.nominalDiameter, p.Zone(QStringLiteral("D"), limits));
+  put(kRowRadiusOfSize, circle.diameter / 2, circle.nominalDiameter / 2,
+      p.Zone(QStringLiteral("D"), limits, 0.5));
+  put(kRowPosition, 0, 0, p.Zone(QStringLiteral("P"), limits));
   t.measuredRow[kRowPosition] = 0;  // computed from the axis rows
-  put(kRowForm, circle.form, 0, QStringLiteral("F"));
-  EvaluationRules rules = store_->With([](const CoreDataBlock& b) { return RulesOf(b); });
-  rules.plane = static_cast<int>(p.plane);
-  rules.internalFeature = circle.internal;
-  EvaluateAll(t, rules);
+  put(kRowForm, circle.form, 0, p.Zone(QStringLiteral("F"), limits));
+  const EvaluationRules host = store_->With([](const CoreDataBlock& b) { return RulesOf(b); });
+  EvaluateAll(t, CircleRules(host, p.plane, circle));
   return t;
 }
 
@@ -644,24 +673,45 @@ void VirtualCmm::FillPatternTable(const PatternResult& result) {
     t = ValueTable{};
     const bool limits = b.limitTolerancing != 0;
     const bool inches = b.inches != 0;
-    auto put = [&](int row, double actual, double nominal, const QString& key, bool lengths = true) {
-      PutTableRow(t, row, actual, nominal, p.Of(key), limits,
+    auto put = [&](int row, double actual, double nominal, const Tolerance& zone, bool lengths = true) {
+      PutTableRow(t, row, actual, nominal, zone,
                   [&](double v) { return lengths && inches ? v / kMmPerInch : v; });
     };
-    if (result.kind == 14) {
-      put(kRowRadius, result.diameter / 2, result.nominalDiameter / 2, QStringLiteral("R"));
-    }
-    put(kRowAngle, result.angle, result.nominalAngle, QStringLiteral("A"), false);
+    auto zone = [&](const char* key, double scale = 1) {
+      return p.Zone(QString::fromLatin1(key), limits, scale);
+    };
+    put(kRowAngle, result.angle, result.nominalAngle, zone("A"), false);
     for (int axis = 0; axis < 3; ++axis)
-      put(kRowX + axis, result.origin[axis], result.nominalOrigin[axis], kToleranceKeys[1 + axis]);
-    put(kRowDiameter, result.diameter, result.nominalDiameter, QStringLiteral("D"));
-    put(kRowRadiusOfSize, result.diameter / 2, result.nominalDiameter / 2, QStringLiteral("R"));
-    put(kRowPosition, 0, 0, QStringLiteral("P"));
+      put(kRowX + axis, result.origin[axis], result.nominalOrigin[axis],
+          p.Zone(kToleranceKeys[1 + axis], limits));
+    if (result.kind == 14) {
+      // The size rows of a bolt circle are the pattern circle's, all judged
+      // by its radius's zone: a circle in tolerance as a radius is in
+      // tolerance as a diameter.
+      put(kRowRadius, result.diameter / 2, result.nominalDiameter / 2, zone("R"));
+      put(kRowDiameter, result.diameter, result.nominalDiameter, zone("R", 2));
+      put(kRowRadiusOfSize, result.diameter / 2, result.nominalDiameter / 2, zone("R"));
+    } else {
+      // A grid's size rows are its holes' mean size.
+      put(kRowDiameter, result.diameter, result.nominalDiameter, zone("D"));
+      put(kRowRadiusOfSize, result.diameter / 2, result.nominalDiameter / 2, zone("D", 0.5));
+    }
+    put(kRowPosition, 0, 0, zone("P"));
     t.measuredRow[kRowPosition] = 0;  // EvaluateRow makes it from the axis rows
-    put(kRowForm, result.form, 0, QStringLiteral("F"));
+    put(kRowForm, result.form, 0, zone("F"));
     b.plane = static_cast<std::int16_t>(result.plane);
     b.featureType = result.kind == 14 ? 5 : 29;
     b.internalFeature = p.comp == ProbeComp::External ? 0 : 1;
+    // Moving the pattern moves every hole: it may move as far as the hole
+    // nearest to maximum material allows, so that hole's bonus is the
+    // pattern's. (Each hole's own table keeps its own.) The rules come from
+    // this block: the store is locked here.
+    const EvaluationRules host = RulesOf(b);
+    double bonus = std::numeric_limits<double>::infinity();
+    for (const CircleResult& c : result.circles)
+      bonus = std::min(bonus, SizeBonus(c.table, CircleRules(host, p.plane, c)));
+    b.patternMmcBonusSet = result.circles.empty() ? 0 : 1;
+    b.patternMmcBonus = result.circles.empty() ? 0 : bonus;
     EvaluateAll(t, RulesOf(b));
   });
 }
@@ -772,7 +822,10 @@ CmmStatus VirtualCmm::ReportRecord(const QString& rest) {
 }
 
 int VirtualCmm::CommitFeature() {
-  return store_->Modify([](CoreDataBlock& b) { return ++b.s6a[0]; });
+  // The instruction list and an "EJ" in it may both arrive for one feature;
+  // it is still one feature.
+  const bool open = std::exchange(featureOpen_, false);
+  return store_->Modify([open](CoreDataBlock& b) { return open ? ++b.s6a[0] : b.s6a[0]; });
 }
 
 void VirtualCmm::PresetCurrentFeature() {
@@ -804,6 +857,8 @@ void VirtualCmm::PresetCurrentFeature() {
     put(kRowForm, 0, QStringLiteral("F"));
     b.plane = static_cast<std::int16_t>(part_.plane);
     b.featureType = pat.kind == 15 ? 29 : 5;
+    b.patternMmcBonusSet = 0;
+    b.patternMmcBonus = 0;
     b.altitudeMm = depth + 10;
     b.graph = GraphData{};
   });

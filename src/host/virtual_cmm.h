@@ -1,13 +1,7 @@
 #pragma once
 
-#include "host/core_data_store.h"
-#include "host/geometry.h"
-#include "host/part.h"
-#include "host/report_format.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +10,11 @@
 #include <random>
 #include <span>
 #include <vector>
+
+#include "host/core_data_store.h"
+#include "host/geometry.h"
+#include "host/part.h"
+#include "host/report_format.h"
 
 // The simulated coordinate measuring machine of the host. It executes the
 // host's text commands (COMMANDS.md): moves and touches against a part with
@@ -135,8 +134,10 @@ class VirtualCmm {
     reportHandler_ = std::move(handler);
   }
 
-  // Closes the current feature: S6A(0), the number of the last feature, goes
-  // up by one; returns the new number. "EJ" does the same.
+  // Keeps the current feature: S6A(0), the number of the last feature, goes
+  // up by one, once for each pattern begun with "BP". The host keeps a
+  // feature when it takes the agent's instruction list (SimulatedHost wires
+  // that); "EJ" does the same for a list run by hand. Returns S6A(0).
   int CommitFeature();
 
   // Every command executed, with its status, oldest first.
@@ -196,6 +197,7 @@ class VirtualCmm {
   double probeDiameter_ = 2.0;
   Vec3 probe_;
   bool commandInches_ = false;  // unit of the lengths in the commands ("UN")
+  bool featureOpen_ = false;    // a pattern was begun and has not been kept yet
   QString lastMessage_;
 
   std::unique_ptr<PatternInProgress> patternInProgress_;

@@ -242,6 +242,12 @@ TEST_F(HostObjects, MakeCommandListReportsFailureWithOne) {
   EXPECT_FALSE(Get(library, QStringLiteral("LastError")).ToString().isEmpty());
   points = Variant(std::int16_t{4});
   EXPECT_EQ(Call(library, QStringLiteral("MakeCommandList"), {ByRef(points)}).ToInteger(), 0);
+
+  // A report format for the circles that the machine could not use.
+  Let(library, QStringLiteral("BPFormat"), QStringLiteral("NPM:DI,X,QQ"));
+  EXPECT_EQ(Call(library, QStringLiteral("MakeCommandList"), {ByRef(points)}).ToInteger(), 1);
+  EXPECT_TRUE(Get(library, QStringLiteral("LastError")).ToString().contains(QLatin1String("QQ")));
+  EXPECT_TRUE(ReadOn().isEmpty()) << "a refused list has no records to post";
 }
 
 TEST_F(HostObjects, AppendedRecordsFollowTheRecordLastRead) {

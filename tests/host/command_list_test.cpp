@@ -250,6 +250,14 @@ TEST(CommandList, RefusesListsItCannotBuild) {
   tooMany.count2 = 40;
   PatternSpec noKind = BoltCircle();
   noKind.kind = 0;
+  // A circle report format is refused with the list, before the machine moves,
+  // not at the first circle's report after a hole has been measured.
+  PatternSpec unknownColumn = BoltCircle();
+  unknownColumn.circleFormat = QStringLiteral("NPQ:DI,X,Y");
+  PatternSpec noColon = BoltCircle();
+  noColon.circleFormat = QStringLiteral("NPM DI,X,Y");
+  PatternSpec unknownRow = BoltCircle();
+  unknownRow.circleFormat = QStringLiteral("NPM:DI,XX");
   const Case cases[] = {
       {"2 touches", BoltCircle(), 2},
       {"too many touches", BoltCircle(), 1001},
@@ -263,6 +271,9 @@ TEST(CommandList, RefusesListsItCannotBuild) {
       {"an unknown order", badOrder, 3},
       {"more than 1024 circles", tooMany, 3},
       {"no pattern started", noKind, 3},
+      {"a circle format with an unknown column", unknownColumn, 3},
+      {"a circle format without a colon", noColon, 3},
+      {"a circle format with an unknown row", unknownRow, 3},
   };
   for (const Case& c : cases) {
     const CommandListResult list = BuildCommandList(c.spec, c.touches);
@@ -271,6 +282,8 @@ TEST(CommandList, RefusesListsItCannotBuild) {
     EXPECT_TRUE(list.records.empty()) << c.what;
   }
   EXPECT_TRUE(BuildCommandList(BoltCircle(), 3).ok);
+  EXPECT_TRUE(BuildCommandList(noColon, 3).error.contains(QLatin1String("NPM DI,X,Y")))
+      << "the refusal names the format";
 }
 
 TEST(CommandList, NumbersAreWrittenPlainly) {

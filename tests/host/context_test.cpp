@@ -9,6 +9,7 @@
 
 #include "automation/class_registry.h"
 #include "automation/error.h"
+#include "host/core_data_store.h"
 
 namespace corvimo::host {
 namespace {
@@ -29,6 +30,7 @@ class ScriptedMachine : public CommandExecutor {
   int Execute(const QString& command) override {
     executed << command;
     if (command == QLatin1String("BREAK")) throw std::runtime_error("servo fault");
+    if (command == QLatin1String("JAM")) throw 42;  // not even an exception class
     return statusOf.value(command, 0);
   }
   QStringList executed;
@@ -163,13 +165,70 @@ TEST_F(ContextTest, NotifyAndReportFlagsDecideWhoHearsOfTheCommand) {
   EXPECT_TRUE(context->HostMessages().at(0).contains(QLatin1String("BAD REPORTED")));
 }
 
-TEST_F(ContextTest, MachineFaultStillCompletesTheCommand) {
+TEST_F(ContextTest, MachineFaultStillCompletesTheCommandAndFailsItsStatus) {
+  // The host's core data, where the agent reads the status of each command.
+  const std::shared_ptr<CoreDataStore> store = CoreDataStore::Create();
+  ContextSettings settings;
+  settings.commonDataProcess = Variant::FromLong(static_cast<std::int32_t>(store->Process()));
+  settings.commonDataHandle = Variant(store->Handle());
+  Make(settings);
+
+  Post(QStringLiteral("GOOD"));
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+  store->SetStatus(0);  // what the last good command left
   const long id = Post(QStringLiteral("BREAK"));
   ASSERT_TRUE(context->WaitUntilIdle(5000));
-  EXPECT_EQ(agent->completed, std::vector<long>{id});
-  EXPECT_NE(context->Command(static_cast<std::int32_t>(id))->status, 0);
+  EXPECT_EQ(agent->completed.back(), id);
+  EXPECT_EQ(context->Command(static_cast<std::int32_t>(id))->status, kMachineFaultStatus);
+  EXPECT_EQ(store->Status(), kMachineFaultStatus) << "an agent reading S0 must see the failure";
   ASSERT_FALSE(context->HostMessages().isEmpty());
   EXPECT_TRUE(context->HostMessages().at(0).contains(QLatin1String("servo fault")));
+
+  store->SetStatus(0);
+  const long jammed = Post(QStringLiteral("JAM"));
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+  EXPECT_EQ(agent->completed.back(), jammed);
+  EXPECT_EQ(store->Status(), kMachineFaultStatus);
+  EXPECT_TRUE(context->HostMessages().back().contains(QLatin1String("JAM")));
+}
+
+TEST_F(ContextTest, TheLogsKeepOnlyTheLatestEntries) {
+  EXPECT_GT(ContextSettings{}.logLimit, 0u) << "a host session must not remember every call for ever";
+  ContextSettings settings;
+  settings.logLimit = 10;
+  Make(settings);
+  for (int i = 1; i <= 40; ++i) Post(QStringLiteral("C%1").arg(i));
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+  Post(QStringLiteral("LAST"));
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+
+  EXPECT_EQ(machine->executed.size(), 41) << "forgetting is not skipping";
+  EXPECT_EQ(context->CallLog().size(), 10u);
+  EXPECT_EQ(context->CallLogText().back(), QLatin1String("agent.CommandComplete(41)"));
+  EXPECT_LE(context->Commands().size(), 11u);
+  EXPECT_EQ(context->Command(1), nullptr);
+  ASSERT_NE(context->Command(41), nullptr);
+  EXPECT_EQ(context->Command(41)->text, QLatin1String("LAST"));
+  EXPECT_EQ(context->Command(41)->state, PostedCommand::State::Completed);
+
+  // Commands still waiting for the machine are never forgotten: their
+  // completion must still reach the agent.
+  settings.machineTimeMs = 5;
+  Make(settings);
+  for (int i = 1; i <= 25; ++i) Post(QStringLiteral("Q%1").arg(i));
+  EXPECT_EQ(context->Commands().size(), 25u);
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+  EXPECT_EQ(agent->completed.size(), 25u);
+  EXPECT_EQ(agent->completed.back(), 25);
+
+  // 0 keeps everything, for a test that wants the whole story.
+  settings.machineTimeMs = 0;
+  settings.logLimit = 0;
+  Make(settings);
+  for (int i = 1; i <= 40; ++i) Post(QStringLiteral("C%1").arg(i));
+  ASSERT_TRUE(context->WaitUntilIdle(5000));
+  EXPECT_EQ(context->CallLog().size(), 80u);
+  EXPECT_EQ(context->Commands().size(), 40u);
 }
 
 TEST_F(ContextTest, PriorityCommandRunsAtOnceAheadOfTheQueue) {

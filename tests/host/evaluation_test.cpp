@@ -104,4 +104,26 @@ TEST(Evaluation, TruePositionUsesThePlanesAxisRowsAndMmcBonus) {
     EvaluateRow(t, rules, kRowPosition);
     EXPECT_NEAR(t.values[kRowPosition][kOutOfTol], c.outside, 1e-9) << c.what;
   }
+
+  // A pattern's bonus, taken from its holes, stands in for its size row's: a
+  // hole 0.03 above its smallest size in row 5 gives nothing when the
+  // pattern's tightest hole allows 0.01.
+  ValueTable t{};
+  t.values[kRowX][kActual] = 20.06;
+  t.values[kRowX][kNominal] = 20;
+  t.values[kRowY][kNominal] = 5;
+  t.values[kRowY][kActual] = 5;
+  t.values[kRowDiameter][kActual] = 10.01;
+  t.values[kRowDiameter][kNominal] = 10;
+  t.values[kRowDiameter][kPlusTol] = 0.05;
+  t.values[kRowDiameter][kMinusTol] = 0.02;
+  for (int row : {kRowX, kRowY, kRowDiameter}) t.measuredRow[row] = 1;
+  t.values[kRowPosition][kPlusTol] = 0.1;
+  EvaluationRules rules{2, false, true, true};
+  rules.patternMmcBonus = 0.01;
+  EvaluateRow(t, rules, kRowPosition);
+  EXPECT_NEAR(t.values[kRowPosition][kOutOfTol], 0.12 - 0.1 - 0.01, 1e-9);
+  EXPECT_NEAR(PositionZone(t, rules), 0.11, 1e-12);
+  rules.mmcTolerancing = false;
+  EXPECT_NEAR(PositionZone(t, rules), 0.1, 1e-12) << "no bonus without MMC";
 }

@@ -229,9 +229,17 @@ TEST(VirtualCmm, RejectsCommandsOutOfFormOrOrder) {
     EXPECT_EQ(cmm.Execute(QString::fromLatin1(c.command)), c.status) << c.command;
     EXPECT_EQ(store->Status(), static_cast<std::int16_t>(c.status)) << c.command;
   }
-  // Touching by hand in the open circle: the probe starts from the GO below.
-  cmm.Execute(QStringLiteral("GO 0,0,40"));
-  EXPECT_EQ(cmm.Execute(QStringLiteral("CE 1")), CmmStatus::FitFailed);  // no touches yet
+  // The open circle cannot end before its touches are in.
+  EXPECT_EQ(cmm.Execute(QStringLiteral("CE 1")), CmmStatus::OutOfSequence);  // no touches yet
+  EXPECT_EQ(cmm.Log().back().status, CmmStatus::OutOfSequence);
+  // Three touches on one line (the first wall twice, without noise) make no circle.
+  Part quiet = Part::DefaultBoltCircle();
+  quiet.noise = 0;
+  cmm.SetPart(quiet);
+  for (const char* command :
+       {"GO 50,0,20", "GO 50,0,-10", "PT 55,0,-10,1,0,0,2", "PT 45,0,-10,-1,0,0,2", "PT 55,0,-10,1,0,0,2"})
+    ASSERT_EQ(cmm.Execute(QString::fromLatin1(command)), CmmStatus::Ok) << command;
+  EXPECT_EQ(cmm.Execute(QStringLiteral("CE 1")), CmmStatus::FitFailed);
   EXPECT_EQ(cmm.Log().back().status, CmmStatus::FitFailed);
 }
 
@@ -280,6 +288,50 @@ TEST(VirtualCmm, EndOfPatternNeedsEveryCircle) {
   EXPECT_TRUE(cmm.LastMessage().contains(QLatin1String("circle 3")));
 }
 
+TEST(VirtualCmm, ACircleTakesExactlyTheTouchesItsStartAnnounced) {
+  const Part part = Part::DefaultBoltCircle();
+  const CommandListResult list = BuildCommandList(SpecFor(part), 8);
+  ASSERT_TRUE(list.ok);
+  // Circle 1's records changed: its touches cut to `keep`, its announced
+  // count replaced by `announce`.
+  auto circleOne = [&](int keep, const char* announce) {
+    std::vector<CommandRecord> out;
+    int touches = 0;
+    bool inCircleOne = false;
+    for (CommandRecord r : list.records) {
+      if (r.text.startsWith(QLatin1String("CS "))) {
+        inCircleOne = r.text.startsWith(QLatin1String("CS 1,"));
+        if (inCircleOne && announce != nullptr)
+          r.text = r.text.replace(QLatin1String(",8,INT"), QLatin1String(announce));
+      }
+      if (inCircleOne && r.text.startsWith(QLatin1String("PT ")) && ++touches > keep) continue;
+      out.push_back(r);
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<CommandRecord> records;
+    const char* failing;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"3 touches of an announced 8", circleOne(3, nullptr), "CE 1", "3 of 8 touches"},
+      {"a 4th touch after an announced 3", circleOne(8, ",3,INT"), "PT ", "3 touches"},
+  };
+  for (const Case& c : cases) {
+    auto store = CoreDataStore::Create();
+    VirtualCmm cmm(store, part);
+    const RunOutcome run = RunRecords(cmm, c.records);
+    EXPECT_EQ(run.status, CmmStatus::OutOfSequence) << c.what;
+    EXPECT_TRUE(run.failedCommand.startsWith(QLatin1String(c.failing)))
+        << c.what << ": " << run.failedCommand.toStdString();
+    EXPECT_TRUE(cmm.LastMessage().contains(QLatin1String(c.message)))
+        << c.what << ": " << cmm.LastMessage().toStdString();
+    EXPECT_EQ(store->Status(), 3) << c.what;
+  }
+}
+
 TEST(VirtualCmm, ReevaluatesRowsOnDtAndValueRecords) {
   auto store = CoreDataStore::Create();
   const Part part = Part::DefaultBoltCircle();
@@ -287,10 +339,11 @@ TEST(VirtualCmm, ReevaluatesRowsOnDtAndValueRecords) {
   ASSERT_EQ(Measure(cmm, SpecFor(part), 8).status, CmmStatus::Ok);
   const double diameter = store->Value(kRowDiameter, kActual);
 
-  // The report window writes a nominal and asks for the row.
-  store->SetValue(kRowDiameter, kNominal, diameter - 0.1);
+  // The report window writes a nominal and asks for the row. The pattern
+  // diameter's zone is twice the radius's 0.05.
+  store->SetValue(kRowDiameter, kNominal, diameter - 0.15);
   EXPECT_EQ(cmm.Execute(QStringLiteral("DT 5")), CmmStatus::Ok);
-  EXPECT_NEAR(store->Value(kRowDiameter, kDeviation), 0.1, 1e-12);
+  EXPECT_NEAR(store->Value(kRowDiameter, kDeviation), 0.15, 1e-12);
   EXPECT_NEAR(store->Value(kRowDiameter, kOutOfTol), 0.05, 1e-12);
 
   // A new X nominal moves the true position only when row 9 is asked for.
@@ -311,12 +364,24 @@ TEST(VirtualCmm, ReevaluatesRowsOnDtAndValueRecords) {
   EXPECT_EQ(cmm.Execute(QStringLiteral("DV 5,2,.05")), CmmStatus::Ok);
   EXPECT_EQ(store->Value(kRowDiameter, kPlusTol), 0.05);
 
-  // Under MMC the hole's departure from its smallest size widens the zone.
+  // Under MMC the zone grows by the holes' departure from their smallest
+  // size (10 - 0.05): the smallest departure, since the pattern carries all
+  // of its holes. Row 5 is the pattern circle's diameter, no hole's: its
+  // zone gives no bonus.
   store->Modify([](CoreDataBlock& b) { b.mmcTolerancing = 1; });
+  double bonus = 1;
+  for (const CircleResult& c : cmm.Pattern()->circles) bonus = std::min(bonus, c.diameter - (10 - 0.05));
+  ASSERT_GT(bonus, 0.04);
+  EXPECT_EQ(
+      cmm.Execute(QStringLiteral("DV 2,1,") + QString::number(store->Value(kRowX, kActual) - 0.1, 'g', 17)),
+      CmmStatus::Ok);
+  const double position = store->Value(kRowPosition, kActual);
+  ASSERT_GT(position, 0.1 + bonus);
+  EXPECT_NEAR(store->Value(kRowPosition, kOutOfTol), position - 0.1 - bonus, 1e-9);
   store->SetValue(kRowDiameter, kNominal, diameter);
-  store->SetValue(kRowDiameter, kMinusTol, 0.2);  // smallest size: diameter - 0.2
+  store->SetValue(kRowDiameter, kMinusTol, 0.2);
   cmm.Execute(QStringLiteral("DT 9"));
-  EXPECT_NEAR(store->Value(kRowPosition, kOutOfTol), std::max(0.0, 2 * std::abs(dy) - 0.1 - 0.2), 1e-9);
+  EXPECT_NEAR(store->Value(kRowPosition, kOutOfTol), position - 0.1 - bonus, 1e-9);
 }
 
 TEST(VirtualCmm, ReportRecordsMakeAReport) {
