@@ -1,0 +1,113 @@
+#include "wizard/caption_fitting.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "forms/check_box.h"
+#include "forms/command_button.h"
+#include "forms/frame.h"
+#include "forms/label.h"
+#include "forms/option_button.h"
+#include "platform/text_fit.h"
+
+namespace corvimo::wizard {
+namespace {
+
+// A frame's title sits on its top border with a little space on each side.
+constexpr int kFrameTitleMarginPixels = 8;
+
+QFont WithSize(QFont font, double points) {
+  font.setPointSizeF(points);
+  return font;
+}
+
+// Word-wrapped in the width, the text takes no more than the height, and no
+// single word is wider than the width (a word that can't be broken would be
+// cut).
+bool WrappedFits(const QFont& font, const QString& caption, QSize room) {
+  const QFontMetrics metrics(font);
+  const QRect box = metrics.boundingRect(QRect(0, 0, std::max(1, room.width()), 1 << 20),
+                                         Qt::TextWordWrap | Qt::AlignLeft, forms::ShownCaption(caption));
+  return box.width() <= room.width() && box.height() <= room.height();
+}
+
+// The room an option button or check box leaves its caption beside its
+// indicator.
+QSize ToggleRoom(const forms::Control& control, QStyle::SubElement contents) {
+  QWidget* widget = control.Widget();
+  QStyleOptionButton option;
+  option.initFrom(widget);
+  option.rect = QRect(QPoint(0, 0), widget->size());
+  const QRect rect = widget->style()->subElementRect(contents, &option, widget);
+  return rect.size();
+}
+
+// The first size from `largest` down, in quarter points, for which fits()
+// holds; the smallest size when none does.
+double FirstFitting(double largest, double smallest, const std::function<bool(double)>& fits) {
+  const int steps = static_cast<int>(std::floor((largest - smallest) * 4.0 + 1e-9));
+  for (int i = 0; i <= steps; ++i) {
+    const double size = largest - i * 0.25;
+    if (fits(size)) return size;
+  }
+  return smallest;
+}
+
+bool Fit(forms::Control& control, double largest, const std::function<bool(const QFont&)>& fitsIn) {
+  const double smallest = std::min(largest, platform::MinimumFontSize());
+  const QFont font = control.Widget()->font();
+  const double size =
+      FirstFitting(largest, smallest, [&](double points) { return fitsIn(WithSize(font, points)); });
+  control.SetFontSize(size);
+  return fitsIn(WithSize(font, size));
+}
+
+}  // namespace
+
+bool FitCaption(forms::Control& control, double largest) {
+  QWidget* widget = control.Widget();
+  if (widget == nullptr) return true;
+  const QSize size = widget->size();
+
+  if (auto* label = dynamic_cast<forms::Label*>(&control)) {
+    const QString caption = label->Caption();
+    if (label->WordWrap()) {
+      return Fit(control, largest, [&](const QFont& font) { return WrappedFits(font, caption, size); });
+    }
+    return Fit(control, largest,
+               [&](const QFont& font) { return platform::CaptionFits(font, caption, size); });
+  }
+  if (auto* option = dynamic_cast<forms::OptionButton*>(&control)) {
+    const QString caption = option->Caption();
+    const QSize room = ToggleRoom(control, QStyle::SE_RadioButtonContents);
+    return Fit(control, largest,
+               [&](const QFont& font) { return platform::CaptionFits(font, caption, room); });
+  }
+  if (auto* check = dynamic_cast<forms::CheckBox*>(&control)) {
+    const QString caption = check->Caption();
+    const QSize room = ToggleRoom(control, QStyle::SE_CheckBoxContents);
+    return Fit(control, largest,
+               [&](const QFont& font) { return platform::CaptionFits(font, caption, room); });
+  }
+  if (auto* frame = dynamic_cast<forms::Frame*>(&control)) {
+    const QString caption = frame->Caption();
+    const QSize room(size.width() - 2 * kFrameTitleMarginPixels, size.height());
+    return Fit(control, largest,
+               [&](const QFont& font) { return platform::CaptionFits(font, caption, room); });
+  }
+  if (auto* button = dynamic_cast<forms::CommandButton*>(&control)) {
+    const QString caption = button->Caption();
+    const QSize room = platform::CaptionRoom(control);
+    return Fit(control, largest,
+               [&](const QFont& font) { return platform::CaptionFits(font, caption, room); });
+  }
+  return true;
+}
+
+}  // namespace corvimo::wizard
