@@ -34,6 +34,8 @@ const char* const kUpper[26] = {"À", "Ɓ", "Ç", "Ď", "Ë", "Ƒ", "Ĝ", "Ĥ", 
 
 // How much longer the pseudo text is than the English one.
 constexpr double kGrowth = 1.4;
+// The longest run of end marks between blanks.
+constexpr std::size_t kMarkGroup = 8;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -86,8 +88,14 @@ std::string Pseudo(const std::string& text) {
   // "[", " " and "]" count towards the growth; at least one "~" marks the end.
   const auto target = static_cast<std::size_t>(std::ceil(static_cast<double>(shown) * kGrowth));
   const std::size_t tildes = target > shown + 3 ? target - shown - 3 : 1;
-  out += ' ';
-  out.append(tildes, '~');
+  // In groups, as a long text of a real language has words: one run of marks
+  // would be a word no line could hold.
+  for (std::size_t left = tildes; left > 0;) {
+    const std::size_t group = left > kMarkGroup ? kMarkGroup : left;
+    out += ' ';
+    out.append(group, '~');
+    left -= group;
+  }
   out += ']';
   return out;
 }

@@ -1,5 +1,6 @@
 #include "wizard/form_bolt_hole.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "automation/error.h"
@@ -122,10 +123,6 @@ void FormBoltHole::OnLoad() {
   }
 
   SetCaption(text::FormatResString(kWindowCaption, Res(AgentGet("Title").ToLong())));
-  cmdBack->SetCaption(Res(kCaptionBack));
-  cmdNext->SetCaption(Res(kCaptionNext));
-  cmdCancel->SetCaption(Res(kCaptionCancel));
-  cmdHelp->SetCaption(Res(kCaptionHelp));
   FitButtonCaptions();
 
   const std::int16_t charClass = AgentGet("CharClass").ToInteger();
@@ -156,8 +153,29 @@ void FormBoltHole::LayOutButtons() {
 }
 
 void FormBoltHole::FitButtonCaptions() {
-  for (forms::CommandButton* button : {cmdBack, cmdNext, cmdCancel, cmdHelp})
-    FitCaption(*button, scaling_->CmdButtonFontSize());
+  // Each caption in the largest font that fits, down to the smallest size;
+  // Next is measured with both captions it shows. A caption that needs more
+  // even then (a long translation on the small touch buttons of a 640-pixel
+  // screen) widens the four buttons alike, and the row is laid again from
+  // the right, as the message box widens its buttons.
+  const double largest = scaling_->CmdButtonFontSize();
+  int width = cmdHelp->Width();
+  const auto measure = [&](forms::CommandButton* button, const QString& caption) {
+    button->SetCaption(caption);
+    FitCaption(*button, largest);
+    width = std::max(width, WidthToShow(*button));
+  };
+  measure(cmdBack, Res(kCaptionBack));
+  measure(cmdNext, Res(kCaptionMeasure));
+  measure(cmdNext, Res(kCaptionNext));
+  measure(cmdCancel, Res(kCaptionCancel));
+  measure(cmdHelp, Res(kCaptionHelp));
+  if (width == cmdHelp->Width()) return;
+  for (forms::CommandButton* button : {cmdBack, cmdNext, cmdCancel, cmdHelp}) {
+    button->SetWidth(width);
+    FitCaption(*button, largest);
+  }
+  LayOutButtons();
 }
 
 void FormBoltHole::OnTimer() {

@@ -84,6 +84,7 @@ class FormBoltHole : public forms::Form {
   void AddDataBox(forms::Control* container, int index, int left, int top, int width, int height,
                   const char* tag);
   void AddGridRowLabel(forms::PictureBox* page, int index, const char* caption, int gridTop, int rowTop);
+  void AddCharClassLabel(forms::PictureBox* page, int index, int top);
   void WireEvents();
   void PaintPictures();
 

@@ -4,8 +4,8 @@
 // design captions (which only say what the localized strings that replace
 // them at run time mean) and the Tags that name the agent member each entry
 // box stores into.
-#include "wizard/form_bolt_hole.h"
 #include "touch/screen_res.h"
+#include "wizard/form_bolt_hole.h"
 #include "wizard/wizard_pictures.h"
 
 namespace corvimo::wizard {
@@ -208,6 +208,14 @@ void FormBoltHole::AddGridRowLabel(forms::PictureBox* page, int index, const cha
   label->SetAlignment(forms::TextAlign::Center);
 }
 
+void FormBoltHole::AddCharClassLabel(forms::PictureBox* page, int index, int top) {
+  // Up to the list beside it, and two lines high above the check box below,
+  // so a long translation wraps rather than being cut.
+  forms::Label* label = Add(lblCharClass, index, {180, top, 3360, 450}, page);
+  label->SetCaption(Text("[Characteristic Class]"));
+  label->SetWordWrap(true);
+}
+
 void FormBoltHole::BuildCircleTolerancePage() {
   forms::PictureBox* page = picAgent[4];
   forms::Label* heading = Add(lblHeading, 4, {0, 0, 7035, 420}, page);
@@ -253,7 +261,7 @@ void FormBoltHole::BuildCircleTolerancePage() {
       AddDataBox(grid, row.minus, kMinusColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.minusTag);
   }
 
-  Add(lblCharClass, 1, {180, 4000, 3300, 285}, page)->SetCaption(Text("[Characteristic Class]"));
+  AddCharClassLabel(page, 1, 4000);
   forms::ComboBox* list = Add(cboCharClass, 1, {3600, 3960, 3255, 315}, page);
   list->SetStyle(forms::ComboStyle::DropDownList);
   Add(chkIncludeValues, 0, {180, 4500, 6735, 345}, page)->SetCaption(Text("[Include values in report]"));
@@ -357,7 +365,7 @@ void FormBoltHole::BuildRectangleTolerancePage() {
       AddDataBox(grid, row.minus, kMinusColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.minusTag);
   }
 
-  Add(lblCharClass, 0, {180, 3840, 3300, 285}, page)->SetCaption(Text("[Characteristic Class]"));
+  AddCharClassLabel(page, 0, 3840);
   forms::ComboBox* list = Add(cboCharClass, 0, {3600, 3780, 3255, 315}, page);
   list->SetStyle(forms::ComboStyle::DropDownList);
   Add(chkIncludeValues, 1, {180, 4410, 6735, 405}, page)->SetCaption(Text("[Include values in report]"));

@@ -358,7 +358,7 @@ TEST_F(WizardTest, ClearDirectionOptionsFollowTheLibraryAndNameTheNormalAxis) {
   Load(3);
   EXPECT_EQ(Option("optClearDir", 0)->Caption(), QStringLiteral("+Z"));
   Load(7);
-  EXPECT_EQ(Caption("lblParam", 5), QStringLiteral("Number of circles along the X axis"));
+  EXPECT_EQ(Caption("lblParam", 5), QStringLiteral("Circles along the X axis"));
   EXPECT_EQ(Caption("lblParam", 8), QStringLiteral("Nominal spacing along the Y axis"));
 }
 

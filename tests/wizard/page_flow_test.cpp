@@ -6,6 +6,7 @@
 
 #include "host/installation.h"
 #include "platform/help.h"
+#include "support/caption_fit.h"
 #include "support/host_installation.h"
 #include "sys/help_viewer.h"
 #include "text/frm_message_box.h"
@@ -418,6 +419,27 @@ TEST_F(WizardTest, ButtonRowIsLaidFromTheRightAndTheWindowCentred) {
       EXPECT_EQ(page->Top(), 120);
     }
   }
+}
+
+// On the small touch buttons of a 640-pixel screen "Abbrechen" does not fit
+// even in the smallest font: the four buttons widen alike and the row is laid
+// from the right again.
+TEST_F(WizardTest, ButtonsWidenAlikeForACaptionTheSmallestFontCannotHold) {
+  forms::Screen::SetForTesting(640, 480, 15);
+  text::SetResLanguage(1031);
+  Open(true);
+  forms::CommandButton* back = Button("cmdBack");
+  forms::CommandButton* next = Button("cmdNext");
+  forms::CommandButton* cancel = Button("cmdCancel");
+  forms::CommandButton* help = Button("cmdHelp");
+  EXPECT_EQ(cancel->Caption(), QStringLiteral("Abbrechen"));
+  EXPECT_GT(cancel->Width(), 825);
+  for (forms::CommandButton* button : {back, next, help}) EXPECT_EQ(button->Width(), cancel->Width());
+  EXPECT_EQ(help->Left() + help->Width(), 8940);
+  EXPECT_EQ(back->Left() + back->Width() + 120, next->Left());
+  EXPECT_EQ(cancel->Height(), 540) << "the height stays the scaling's";
+  EXPECT_EQ(form_->Left(), (forms::Screen::Width() - form_->Width()) / 2);
+  EXPECT_TRUE(corvimo::test::CaptionsThatDoNotFit(*form_).isEmpty());
 }
 
 }  // namespace
