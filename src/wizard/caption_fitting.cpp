@@ -1,15 +1,5 @@
 #include "wizard/caption_fitting.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QStringList>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QWidget>
-#include <algorithm>
-#include <cmath>
-#include <functional>
-
 #include "forms/check_box.h"
 #include "forms/command_button.h"
 #include "forms/frame.h"
@@ -17,6 +7,17 @@
 #include "forms/option_button.h"
 #include "forms/screen.h"
 #include "platform/text_fit.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace corvimo::wizard {
 namespace {

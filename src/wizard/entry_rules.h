@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <cstdint>
 
 // The number rules of the wizard's entry boxes, apart from the window so that

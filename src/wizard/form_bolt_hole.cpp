@@ -1,8 +1,5 @@
 #include "wizard/form_bolt_hole.h"
 
-#include <algorithm>
-#include <exception>
-
 #include "automation/error.h"
 #include "platform/help.h"
 #include "platform/window_utils.h"
@@ -11,6 +8,9 @@
 #include "touch/screen_res.h"
 #include "wizard/caption_fitting.h"
 #include "wizard/entry_rules.h"
+
+#include <algorithm>
+#include <exception>
 
 namespace corvimo::wizard {
 namespace {

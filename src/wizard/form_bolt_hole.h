@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <array>
-#include <cstdint>
-#include <memory>
-
 #include "automation/dispatch.h"
 #include "automation/variant.h"
 #include "forms/forms.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
 
 namespace corvimo::touch {
 class ScreenRes;

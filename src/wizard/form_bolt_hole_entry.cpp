@@ -2,8 +2,6 @@
 // how each accepted change reaches the agent at once, how values are shown,
 // the defaults the window starts with, the options, lists and check boxes,
 // and when Next may be pressed.
-#include <optional>
-
 #include "automation/error.h"
 #include "platform/numeric_key_filter.h"
 #include "platform/text_utils.h"
@@ -11,6 +9,8 @@
 #include "touch/screen_res.h"
 #include "wizard/entry_rules.h"
 #include "wizard/form_bolt_hole.h"
+
+#include <optional>
 
 namespace corvimo::wizard {
 namespace {

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>

@@ -1,11 +1,5 @@
 #include "caption_fit.h"
 
-#include <QFontMetrics>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QWidget>
-#include <optional>
-
 #include "forms/check_box.h"
 #include "forms/command_button.h"
 #include "forms/form.h"
@@ -13,6 +7,13 @@
 #include "forms/label.h"
 #include "forms/option_button.h"
 #include "platform/text_fit.h"
+
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+
+#include <optional>
 
 namespace corvimo::test {
 namespace {

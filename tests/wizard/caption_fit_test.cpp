@@ -3,16 +3,10 @@
 // desktop hosts. Each window is opened by a factory in the table below, in
 // every state whose captions differ (each wizard page, each message box
 // button group); a window that joins the agent joins the table.
-#include "support/caption_fit.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-
 #include "forms/forms.h"
 #include "host/host_classes.h"
 #include "recording_agent.h"
+#include "support/caption_fit.h"
 #include "support/context_server_stub.h"
 #include "support/modal_answers.h"
 #include "support/scoped_registry.h"
@@ -22,6 +16,11 @@
 #include "touch/form_keyboard.h"
 #include "touch/form_keypad.h"
 #include "wizard/form_bolt_hole.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace corvimo::wizard::test {
 namespace {

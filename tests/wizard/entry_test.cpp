@@ -2,7 +2,6 @@
 // what reaches the agent: key filters, formatting when a box is left, the
 // plus-to-minus copy of tolerances, the Next rules, the options, lists and
 // check boxes, the defaults, and the touch keypad.
-#include "touch/form_keypad.h"
 #include "wizard_fixture.h"
 
 namespace corvimo::wizard::test {

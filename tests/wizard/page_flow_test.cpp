@@ -2,8 +2,6 @@
 // page is filled from the agent and the feature command library, the Next,
 // Back, Cancel and Help buttons, the timer that starts the job, and the
 // window's layout at each size.
-#include <QStringList>
-
 #include "host/installation.h"
 #include "platform/help.h"
 #include "support/caption_fit.h"
@@ -12,6 +10,8 @@
 #include "text/frm_message_box.h"
 #include "text/message_box.h"
 #include "wizard_fixture.h"
+
+#include <QStringList>
 
 namespace corvimo::wizard::test {
 namespace {

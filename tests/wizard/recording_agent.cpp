@@ -1,10 +1,10 @@
 #include "recording_agent.h"
 
-#include <memory>
-
 #include "automation/class_registry.h"
 #include "automation/error.h"
 #include "touch/form_keypad.h"
+
+#include <memory>
 
 namespace corvimo::wizard::test {
 namespace {

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "automation/dispatch.h"
+#include "automation/variant.h"
+
 #include <QString>
 #include <QStringList>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-#include "automation/dispatch.h"
-#include "automation/variant.h"
 
 // The agent as the wizard window sees it, for the window's tests until they
 // run against the real one: the members the window calls, by name, with the

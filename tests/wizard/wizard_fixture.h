@@ -1,10 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QTest>
-#include <memory>
-
 #include "forms/forms.h"
 #include "host/host_classes.h"
 #include "recording_agent.h"
@@ -14,6 +9,12 @@
 #include "sys/locale.h"
 #include "text/string_res.h"
 #include "wizard/form_bolt_hole.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 // The wizard window as the operator meets it: created and initialized as the
 // agent does it, shown, and driven page by page with PageLoad as the step
