@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,7 +257,8 @@ void Keyboards() {
 }
 
 // The wizard as the agent shows it in a job on the simulated host: a bolt
-// circle job for pages 0 to 4 and a rectangle job for pages 5 to 7, each
+// circle job for pages 0 to 4 and a rectangle job for pages 0, 1, 5, 6, 7
+// (pictured from 5 on), each
 // page pictured once it has loaded, then Next (Cancel on the last page, so
 // nothing is measured). Automatic mode is chosen on the first page, so the
 // parameter pages show their altitude rows.
@@ -267,20 +269,9 @@ struct WizardRun {
   bool touch;  // a touch-screen host in large format
 };
 
-wizard::FormBoltHole* WizardOnPage(int page) {
-  wizard::FormBoltHole* shown = nullptr;
-  forms::WaitUntil(
-      [&] {
-        shown = dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm());
-        return shown != nullptr && shown->Visible() && shown->CurrentPage() == page &&
-               shown->MousePointer() == forms::PointerShape::Default;
-      },
-      10000);
-  if (shown == nullptr || shown->CurrentPage() != page) return nullptr;
-  return shown;
-}
-
-void WizardJob(const WizardRun& run, const QString& command, const std::vector<int>& pages) {
+// Goes through `pages` in order and pictures those from `firstPictured` on.
+void WizardJob(const WizardRun& run, const QString& command, const std::vector<int>& pages,
+               std::size_t firstPictured = 0) {
   QTemporaryDir folder;
   QString error;
   const auto installation = host::LayOutInstallation(folder.path(), {}, &error);
@@ -289,6 +280,16 @@ void WizardJob(const WizardRun& run, const QString& command, const std::vector<i
     ++g_failures;
     return;
   }
+  // A window the job was not expected to open (an error message) would wait
+  // for an answer for ever: it is named, counted and closed.
+  const int observer = forms::AddModalObserver([&](forms::Form& form) {
+    QString shown = form.Caption();
+    if (auto* box = dynamic_cast<text::FrmMessageBox*>(&form))
+      shown += QStringLiteral(": ") + box->MessageLabel()->Caption();
+    std::fprintf(stderr, "%s: unexpected window %s\n", run.name, qPrintable(shown));
+    ++g_failures;
+    form.Unload();
+  });
   const QByteArray previousRegistry = qgetenv("CORVIMO_REGISTRY");
   qputenv("CORVIMO_REGISTRY", installation->registryFile.toLocal8Bit());
   {
@@ -298,36 +299,60 @@ void WizardJob(const WizardRun& run, const QString& command, const std::vector<i
     options.context.language = run.language;
     host::SimulatedHost host(&*installation, options);
     host::AgentJob job(host.Context());
+    // The job runs inside the agent's waits, so the operator is a timer that
+    // looks in at every turn: once the next page has loaded it is pictured and
+    // left with Next.
+    std::size_t next = 0;
+    QElapsedTimer sincePage;
+    sincePage.start();
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+      if (next >= pages.size()) return;
+      auto* form = dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm());
+      const bool ready = form != nullptr && form->Visible() && form->CurrentPage() == pages[next] &&
+                         form->MousePointer() == forms::PointerShape::Default;
+      if (!ready) {
+        if (sincePage.elapsed() > 10000) {
+          std::fprintf(stderr, "%s: page %d did not show\n", run.name, pages[next]);
+          ++g_failures;
+          next = pages.size();
+          job.Cancel();
+        }
+        return;
+      }
+      if (pages[next] == 0) Click(*form, "optMode", 1);
+      if (next < firstPictured) {
+        ++next;
+        Click(*form, "cmdNext");
+        sincePage.restart();
+        return;
+      }
+      const QString path =
+          QDir(g_outputFolder)
+              .filePath(QStringLiteral("wizard_%1_page%2.png").arg(run.name).arg(pages[next]));
+      if (!Framed(*form).save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        ++g_failures;
+      } else {
+        std::printf("%s\n", qPrintable(path));
+      }
+      // The last page is left with Cancel: nothing is measured.
+      ++next;
+      Click(*form, next == pages.size() ? "cmdCancel" : "cmdNext");
+      sincePage.restart();
+    });
+    operatorTimer.start(50);
     if (!job.Start(command, &error)) {
       std::fprintf(stderr, "the agent did not start: %s\n", qPrintable(error));
       ++g_failures;
-    } else {
-      for (std::size_t i = 0; i < pages.size(); ++i) {
-        wizard::FormBoltHole* form = WizardOnPage(pages[i]);
-        if (form == nullptr) {
-          std::fprintf(stderr, "%s: page %d did not show\n", run.name, pages[i]);
-          ++g_failures;
-          break;
-        }
-        if (pages[i] == 0) Click(*form, "optMode", 1);
-        forms::DoEvents();
-        const QString path =
-            QDir(g_outputFolder).filePath(QStringLiteral("wizard_%1_page%2.png").arg(run.name).arg(pages[i]));
-        if (!Framed(*form).save(path)) {
-          std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-          ++g_failures;
-        } else {
-          std::printf("%s\n", qPrintable(path));
-        }
-        Click(*form, i + 1 == pages.size() ? "cmdCancel" : "cmdNext");
-      }
-      if (!job.WaitForEnd(10000)) {
-        ++g_failures;
-        job.Terminate();
-      }
+    } else if (!job.WaitForEnd(60000)) {
+      std::fprintf(stderr, "%s: the job did not end\n", run.name);
+      ++g_failures;
+      job.Terminate();
     }
   }
   qputenv("CORVIMO_REGISTRY", previousRegistry);
+  forms::RemoveModalObserver(observer);
 }
 
 void WizardPages() {
@@ -344,7 +369,7 @@ void WizardPages() {
   for (const WizardRun& run : runs) {
     SetScreen(run.screen);
     WizardJob(run, QStringLiteral("CIRCLE"), {0, 1, 2, 3, 4});
-    WizardJob(run, QStringLiteral("RECTANGLE"), {5, 6, 7});
+    WizardJob(run, QStringLiteral("RECTANGLE"), {0, 1, 5, 6, 7}, 2);
   }
   std::int32_t english = 1033;
   text::SetResLanguage(english);

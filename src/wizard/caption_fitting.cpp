@@ -6,6 +6,7 @@
 #include "forms/label.h"
 #include "forms/option_button.h"
 #include "forms/screen.h"
+#include "forms/text_box.h"
 #include "platform/text_fit.h"
 
 #include <QFont>
@@ -140,6 +141,16 @@ bool FitCaption(forms::Control& control, double largest) {
                [&](const QFont& font) { return platform::CaptionFits(font, caption, room); });
   }
   return true;
+}
+
+void FitTextBox(forms::TextBox& box, double largest) {
+  QWidget* widget = box.Widget();
+  if (widget == nullptr) return;
+  // The frame's line above and below; the text may use the rest.
+  const int room = widget->height() - 2;
+  const QFont font = widget->font();
+  box.SetFontSize(FirstFitting(
+      largest, [&](double points) { return QFontMetrics(WithSize(font, points)).height() <= room; }));
 }
 
 int WidthToShow(const forms::CommandButton& button) {

@@ -3,6 +3,7 @@
 namespace corvimo::forms {
 class CommandButton;
 class Control;
+class TextBox;
 }  // namespace corvimo::forms
 
 // Keeping the wizard's captions whole. The pages have fixed places and sizes,
@@ -17,6 +18,12 @@ namespace corvimo::wizard {
 // which its caption fits; returns whether it fits then. Other controls are
 // left alone (and fit).
 bool FitCaption(forms::Control& control, double largest);
+
+// Gives an entry box the largest font size from `largest` down to
+// platform::MinimumFontSize() whose lines fit its height: the boxes of a
+// page are as high as designed, and a large-format font would cut their
+// digits.
+void FitTextBox(forms::TextBox& box, double largest);
 
 // The width, in twips, at which the button shows its caption whole in the
 // font it has now; its own width when the caption fits already.

@@ -112,6 +112,8 @@ void FormBoltHole::OnLoad() {
   platform::ApplyGuiFont(*this);
   scaling_->SetAllLabels(*this);
   scaling_->SetAllCommands(*this);
+  for (forms::TextBox* box : txtParam.Elements()) FitTextBox(*box, scaling_->LabelFontSize());
+  for (forms::TextBox* box : txtData.Elements()) FitTextBox(*box, scaling_->LabelFontSize());
   LayOutButtons();
   PaintPictures();
 

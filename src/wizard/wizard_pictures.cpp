@@ -91,34 +91,42 @@ QImage PaintPlanes(QSize pixels) {
   const double w = image.width();
   const double h = image.height();
 
-  // An oblique view of the corner of the axes: X runs to the right, Y back
-  // and to the right, Z up. The origin sits low on the left.
-  const QPointF o(w * 0.30, h * 0.70);
-  const QPointF x(w * 0.42, 0);          // along X
-  const QPointF y(w * 0.22, -h * 0.22);  // along Y (into the picture)
+  // An oblique view into the corner of a room: X runs to the right, Y back
+  // and to the right, Z up, the origin low on the left. The floor is XY, the
+  // left wall YZ and the back wall ZX.
+  const QPointF o(w * 0.30, h * 0.80);
+  const QPointF x(w * 0.44, 0);          // along X
+  const QPointF y(w * 0.20, -h * 0.24);  // along Y (into the picture)
   const QPointF z(0, -h * 0.50);         // along Z
 
-  auto face = [&](QPointF a, QPointF b, QColor fill) {
-    const QPolygonF quad({o, o + a, o + a + b, o + b});
+  auto face = [&](QPointF corner, QPointF a, QPointF b, QColor fill) {
+    const QPolygonF quad({corner, corner + a, corner + a + b, corner + b});
     p.setPen(QPen(kSteel, 1.2));
     p.setBrush(fill);
     p.drawPolygon(quad);
   };
   // Back to front, so the nearer faces are drawn over the farther ones.
-  face(z, x, QColor(214, 226, 240, 200));  // ZX: the wall at the back
-  face(y, z, QColor(226, 214, 240, 200));  // YZ: the wall on the left
-  face(x, y, QColor(214, 240, 218, 220));  // XY: the floor
+  face(o + y, x, z, QColor(204, 220, 240));  // ZX: the back wall
+  face(o, y, z, QColor(226, 212, 240));      // YZ: the left wall
+  face(o, x, y, QColor(208, 236, 212));      // XY: the floor
 
-  // The axes, with arrows and letters at their ends.
-  const QFont font(QStringLiteral("Sans Serif"), std::max(7, static_cast<int>(h / 14)), QFont::Bold);
+  // The axes, with arrows and their letters beyond the tips.
+  const double size = std::max(5.0, h / 22);
+  QFont font(QStringLiteral("Sans Serif"));
+  font.setPixelSize(std::max(9, static_cast<int>(h / 11)));
+  font.setBold(true);
   p.setFont(font);
+  const double letter = font.pixelSize();
   auto axis = [&](QPointF d, const QString& name) {
-    const QPointF end = o + d * 1.25;
+    const QPointF end = o + d * 1.12;
     p.setPen(QPen(QColor(30, 30, 30), 1.6));
     p.drawLine(o, end);
-    DrawArrowHead(p, o, end, std::max(5.0, h / 22));
-    p.setPen(QColor(30, 30, 30));
-    p.drawText(QRectF(end.x() - 12, end.y() - 18, 24, 16), Qt::AlignCenter, name);
+    DrawArrowHead(p, o, end, size);
+    const double length = std::hypot(d.x(), d.y());
+    QPointF at = end + d / length * letter * 0.8;
+    at.setX(std::clamp(at.x(), letter / 2, w - letter / 2));
+    at.setY(std::clamp(at.y(), letter / 2, h - letter / 2));
+    p.drawText(QRectF(at.x() - letter / 2, at.y() - letter / 2, letter, letter), Qt::AlignCenter, name);
   };
   axis(x, QStringLiteral("X"));
   axis(y, QStringLiteral("Y"));

@@ -11,6 +11,7 @@
 #include "text/message_box.h"
 #include "wizard_fixture.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 
 namespace corvimo::wizard::test {
@@ -409,8 +410,13 @@ TEST_F(WizardTest, ButtonRowIsLaidFromTheRightAndTheWindowCentred) {
     EXPECT_EQ(form_->Width(), 9060);
     EXPECT_EQ(form_->Left(), (forms::Screen::Width() - form_->Width()) / 2);
     EXPECT_EQ(form_->Top(), (forms::Screen::Height() - form_->Height()) / 2);
-    // Entry boxes take the label size; captions may be smaller to fit.
-    EXPECT_EQ(Data(0)->FontSize(), c.labelFont);
+    // Entry boxes take the label size where their height holds it (the
+    // grid's boxes); a lower box a smaller font, so no digit is cut.
+    EXPECT_EQ(Data(4)->FontSize(), c.labelFont);
+    for (forms::TextBox* box : {Data(0), Param(0)}) {
+      EXPECT_LE(box->FontSize(), c.labelFont);
+      EXPECT_LE(QFontMetrics(box->Widget()->font()).height(), box->Widget()->height() - 2);
+    }
     Load(3);
     EXPECT_LE(Find("lblParam", 0)->FontSize(), c.labelFont);
     for (int i = 0; i < 8; ++i) {
