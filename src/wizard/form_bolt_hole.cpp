@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
+#include <vector>
 
 namespace corvimo::wizard {
 namespace {
@@ -440,10 +442,22 @@ void FormBoltHole::LoadPageCaptions(int page) {
 
 void FormBoltHole::FitPageCaptions(int page) {
   forms::PictureBox* panel = picAgent[page];
+  // The controls of one array on a page (the parameter labels, the
+  // descriptions, the order options) read as one column: they all take the
+  // smallest size any of them needs, which fits the others as well.
+  std::map<QString, double> smallest;
+  std::vector<forms::Control*> fitted;
   for (forms::Control* control : Controls()) {
     bool onPage = false;
     for (forms::Control* c = control->Container(); c != nullptr; c = c->Container()) onPage |= c == panel;
-    if (onPage) FitCaption(*control, scaling_->LabelFontSize());
+    if (!onPage || !control->HasFont() || control->Kind() == forms::ControlKind::TextBox) continue;
+    FitCaption(*control, scaling_->LabelFontSize());
+    fitted.push_back(control);
+    const auto [it, inserted] = smallest.emplace(control->Name(), control->FontSize());
+    if (!inserted) it->second = std::min(it->second, control->FontSize());
+  }
+  for (forms::Control* control : fitted) {
+    if (control->Index() >= 0) control->SetFontSize(smallest.at(control->Name()));
   }
 }
 

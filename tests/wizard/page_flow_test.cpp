@@ -427,6 +427,20 @@ TEST_F(WizardTest, ButtonRowIsLaidFromTheRightAndTheWindowCentred) {
   }
 }
 
+// A long translation shrinks some labels of a page; the others of the same
+// column shrink with them, so the column reads as one.
+TEST_F(WizardTest, LabelsOfAColumnShareTheirSize) {
+  forms::Screen::SetForTesting(1024, 768, 15);
+  std::int32_t pig = -1;
+  text::SetResLanguage(pig);
+  Open(true);
+  Load(7);
+  const double size = Find("lblParam", 4)->FontSize();
+  EXPECT_LT(size, 12) << "the spacing labels need a smaller font than the large format's";
+  for (const int i : {5, 6, 7, 8, 10}) EXPECT_EQ(Find("lblParam", i)->FontSize(), size) << i;
+  EXPECT_TRUE(corvimo::test::CaptionsThatDoNotFit(*form_).isEmpty());
+}
+
 // On the small touch buttons of a 640-pixel screen "Abbrechen" does not fit
 // even in the smallest font: the four buttons widen alike and the row is laid
 // from the right again.
