@@ -163,23 +163,32 @@ void FormBoltHole::FitButtonCaptions() {
   // screen) widens the four buttons alike, and the row is laid again from
   // the right, as the message box widens its buttons.
   const double largest = scaling_->CmdButtonFontSize();
-  int width = cmdHelp->Width();
-  const auto measure = [&](forms::CommandButton* button, const QString& caption) {
-    button->SetCaption(caption);
-    FitCaption(*button, largest);
-    width = std::max(width, WidthToShow(*button));
+  forms::CommandButton* const row[] = {cmdBack, cmdNext, cmdCancel, cmdHelp};
+  const std::pair<forms::CommandButton*, std::int32_t> captions[] = {{cmdBack, kCaptionBack},
+                                                                     {cmdNext, kCaptionMeasure},
+                                                                     {cmdCancel, kCaptionCancel},
+                                                                     {cmdHelp, kCaptionHelp},
+                                                                     {cmdNext, kCaptionNext}};
+  const auto fitRow = [&] {
+    double size = largest;
+    int width = cmdHelp->Width();
+    for (const auto& [button, n] : captions) {
+      button->SetCaption(Res(n));
+      FitCaption(*button, largest);
+      size = std::min(size, button->FontSize());
+      width = std::max(width, WidthToShow(*button));
+    }
+    return std::make_pair(size, width);
   };
-  measure(cmdBack, Res(kCaptionBack));
-  measure(cmdNext, Res(kCaptionMeasure));
-  measure(cmdNext, Res(kCaptionNext));
-  measure(cmdCancel, Res(kCaptionCancel));
-  measure(cmdHelp, Res(kCaptionHelp));
-  if (width == cmdHelp->Width()) return;
-  for (forms::CommandButton* button : {cmdBack, cmdNext, cmdCancel, cmdHelp}) {
-    button->SetWidth(width);
-    FitCaption(*button, largest);
+  auto [size, width] = fitRow();
+  if (width > cmdHelp->Width()) {
+    for (forms::CommandButton* button : row) button->SetWidth(width);
+    LayOutButtons();
+    size = fitRow().first;
   }
-  LayOutButtons();
+  // One size for the row, the smallest any of its captions needs, so Next
+  // can change its caption on the last page without refitting.
+  for (forms::CommandButton* button : row) button->SetFontSize(size);
 }
 
 void FormBoltHole::OnTimer() {
@@ -206,7 +215,6 @@ int FormBoltHole::PlaneIndex() const {
 void FormBoltHole::HidePage(int page) {
   if (page == 7) {
     cmdNext->SetCaption(Res(kCaptionNext));
-    FitCaption(*cmdNext, scaling_->CmdButtonFontSize());
   }
   picAgent[page]->SetVisible(false);
 }
@@ -312,7 +320,6 @@ void FormBoltHole::PageLoad(std::int16_t& iStep) {
     case 9:
       chkIncludeValues[1]->SetValue(AgentGet("ReportCircles").ToBool() ? forms::kChecked : forms::kUnchecked);
       cmdNext->SetCaption(Res(kCaptionMeasure));
-      FitCaption(*cmdNext, scaling_->CmdButtonFontSize());
       for (int i = 17; i <= 30; ++i) platform::EnableControl(txtData[i], true);
       // The tolerances along the plane's normal do not apply to holes in it.
       if (plane == QLatin1String("XY")) {

@@ -428,7 +428,8 @@ TEST_F(WizardTest, ButtonRowIsLaidFromTheRightAndTheWindowCentred) {
 }
 
 // A long translation shrinks some labels of a page; the others of the same
-// column shrink with them, so the column reads as one.
+// column shrink with them, so the column reads as one, and so does the row of
+// buttons.
 TEST_F(WizardTest, LabelsOfAColumnShareTheirSize) {
   forms::Screen::SetForTesting(1024, 768, 15);
   std::int32_t pig = -1;
@@ -438,6 +439,11 @@ TEST_F(WizardTest, LabelsOfAColumnShareTheirSize) {
   const double size = Find("lblParam", 4)->FontSize();
   EXPECT_LT(size, 12) << "the spacing labels need a smaller font than the large format's";
   for (const int i : {5, 6, 7, 8, 10}) EXPECT_EQ(Find("lblParam", i)->FontSize(), size) << i;
+  // The bottom row too, whichever caption Next shows.
+  const double buttons = Button("cmdHelp")->FontSize();
+  for (const char* name : {"cmdBack", "cmdNext", "cmdCancel"}) EXPECT_EQ(Button(name)->FontSize(), buttons) << name;
+  Load(9);
+  EXPECT_EQ(Button("cmdNext")->FontSize(), buttons);
   EXPECT_TRUE(corvimo::test::CaptionsThatDoNotFit(*form_).isEmpty());
 }
 
