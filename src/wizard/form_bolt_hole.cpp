@@ -10,14 +10,12 @@
 #include "wizard/entry_rules.h"
 
 #include <algorithm>
-#include <exception>
 #include <map>
 #include <vector>
 
 namespace corvimo::wizard {
 namespace {
 
-using automation::Arg;
 using automation::ByRef;
 using automation::Variant;
 

@@ -2,13 +2,13 @@
 // how each accepted change reaches the agent at once, how values are shown,
 // the defaults the window starts with, the options, lists and check boxes,
 // and when Next may be pressed.
+#include "wizard/form_bolt_hole.h"
+
 #include "automation/error.h"
 #include "platform/numeric_key_filter.h"
 #include "platform/text_utils.h"
 #include "platform/window_utils.h"
-#include "touch/screen_res.h"
 #include "wizard/entry_rules.h"
-#include "wizard/form_bolt_hole.h"
 
 #include <optional>
 

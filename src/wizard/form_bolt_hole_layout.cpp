@@ -4,8 +4,9 @@
 // design captions (which only say what the localized strings that replace
 // them at run time mean) and the Tags that name the agent member each entry
 // box stores into.
-#include "touch/screen_res.h"
 #include "wizard/form_bolt_hole.h"
+
+#include "touch/screen_res.h"
 #include "wizard/wizard_pictures.h"
 
 namespace corvimo::wizard {

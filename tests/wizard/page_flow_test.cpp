@@ -2,14 +2,12 @@
 // page is filled from the agent and the feature command library, the Next,
 // Back, Cancel and Help buttons, the timer that starts the job, and the
 // window's layout at each size.
-#include "host/installation.h"
-#include "platform/help.h"
+#include "wizard_fixture.h"
+
 #include "support/caption_fit.h"
 #include "support/host_installation.h"
 #include "sys/help_viewer.h"
 #include "text/frm_message_box.h"
-#include "text/message_box.h"
-#include "wizard_fixture.h"
 
 #include <QFontMetrics>
 #include <QStringList>
