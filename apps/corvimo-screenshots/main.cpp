@@ -1,5 +1,5 @@
-// corvimo-screenshots: pictures of the agent's message box, numeric keypad
-// and touch keyboard, for a person to look at.
+// corvimo-screenshots: pictures of the agent's message box, numeric keypad,
+// touch keyboard and wizard pages, for a person to look at.
 //
 //   corvimo-screenshots <output folder>
 //
@@ -8,20 +8,27 @@
 // keys, grabbed, and closed with one of its own buttons. The picture adds the
 // border and caption that the layout reserves (3-pixel border, 19-pixel
 // caption), drawn here, since a bare X server draws no window frames.
-#include <QApplication>
-
+#include "agent/measure.h"
 #include "automation/class_registry.h"
 #include "automation/dispatch.h"
 #include "forms/forms.h"
+#include "host/agent_job.h"
+#include "host/host_classes.h"
+#include "host/installation.h"
+#include "host/simulated_host.h"
 #include "sys/locale.h"
 #include "text/frm_message_box.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
 #include "touch/form_keyboard.h"
 #include "touch/form_keypad.h"
+#include "wizard/form_bolt_hole.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -29,6 +36,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -248,6 +256,125 @@ void Keyboards() {
   text::SetResLanguage(english);
 }
 
+// The wizard as the agent shows it in a job on the simulated host: a bolt
+// circle job for pages 0 to 4 and a rectangle job for pages 0, 1, 5, 6, 7
+// (pictured from 5 on), each
+// page pictured once it has loaded, then Next (Cancel on the last page, so
+// nothing is measured). Automatic mode is chosen on the first page, so the
+// parameter pages show their altitude rows.
+struct WizardRun {
+  const char* name;
+  std::int32_t language;
+  int screen;
+  bool touch;  // a touch-screen host in large format
+};
+
+// Goes through `pages` in order and pictures those from `firstPictured` on.
+void WizardJob(const WizardRun& run, const QString& command, const std::vector<int>& pages,
+               std::size_t firstPictured = 0) {
+  QTemporaryDir folder;
+  QString error;
+  const auto installation = host::LayOutInstallation(folder.path(), {}, &error);
+  if (!installation) {
+    std::fprintf(stderr, "no host installation: %s\n", qPrintable(error));
+    ++g_failures;
+    return;
+  }
+  // A window the job was not expected to open (an error message) would wait
+  // for an answer for ever: it is named, counted and closed.
+  const int observer = forms::AddModalObserver([&](forms::Form& form) {
+    QString shown = form.Caption();
+    if (auto* box = dynamic_cast<text::FrmMessageBox*>(&form))
+      shown += QStringLiteral(": ") + box->MessageLabel()->Caption();
+    std::fprintf(stderr, "%s: unexpected window %s\n", run.name, qPrintable(shown));
+    ++g_failures;
+    form.Unload();
+  });
+  const QByteArray previousRegistry = qgetenv("CORVIMO_REGISTRY");
+  qputenv("CORVIMO_REGISTRY", installation->registryFile.toLocal8Bit());
+  {
+    host::SimulatedHostOptions options;
+    options.context.touchScreen = run.touch;
+    options.context.largeFormat = run.touch;
+    options.context.language = run.language;
+    host::SimulatedHost host(&*installation, options);
+    host::AgentJob job(host.Context());
+    // The job runs inside the agent's waits, so the operator is a timer that
+    // looks in at every turn: once the next page has loaded it is pictured and
+    // left with Next.
+    std::size_t next = 0;
+    QElapsedTimer sincePage;
+    sincePage.start();
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+      if (next >= pages.size()) return;
+      auto* form = dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm());
+      const bool ready = form != nullptr && form->Visible() && form->CurrentPage() == pages[next] &&
+                         form->MousePointer() == forms::PointerShape::Default;
+      if (!ready) {
+        if (sincePage.elapsed() > 10000) {
+          std::fprintf(stderr, "%s: page %d did not show\n", run.name, pages[next]);
+          ++g_failures;
+          next = pages.size();
+          job.Cancel();
+        }
+        return;
+      }
+      if (pages[next] == 0) Click(*form, "optMode", 1);
+      if (next < firstPictured) {
+        ++next;
+        Click(*form, "cmdNext");
+        sincePage.restart();
+        return;
+      }
+      const QString path =
+          QDir(g_outputFolder)
+              .filePath(QStringLiteral("wizard_%1_page%2.png").arg(run.name).arg(pages[next]));
+      if (!Framed(*form).save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        ++g_failures;
+      } else {
+        std::printf("%s\n", qPrintable(path));
+      }
+      // The last page is left with Cancel: nothing is measured.
+      ++next;
+      Click(*form, next == pages.size() ? "cmdCancel" : "cmdNext");
+      sincePage.restart();
+    });
+    operatorTimer.start(50);
+    if (!job.Start(command, &error)) {
+      std::fprintf(stderr, "the agent did not start: %s\n", qPrintable(error));
+      ++g_failures;
+    } else if (!job.WaitForEnd(60000)) {
+      std::fprintf(stderr, "%s: the job did not end\n", run.name);
+      ++g_failures;
+      job.Terminate();
+    }
+  }
+  qputenv("CORVIMO_REGISTRY", previousRegistry);
+  forms::RemoveModalObserver(observer);
+}
+
+void WizardPages() {
+  host::RegisterHostClasses();
+  agent::RegisterMeasureClass();
+  const WizardRun runs[] = {
+      {"enu_desktop_800", 1033, 800, false}, {"deu_desktop_800", 1031, 800, false},
+      {"pig_desktop_800", -1, 800, false},   {"enu_touch_640", 1033, 640, true},
+      {"deu_touch_640", 1031, 640, true},    {"pig_touch_640", -1, 640, true},
+      {"enu_touch_800", 1033, 800, true},    {"deu_touch_800", 1031, 800, true},
+      {"pig_touch_800", -1, 800, true},      {"enu_large_1024", 1033, 1024, true},
+      {"pig_large_1024", -1, 1024, true},
+  };
+  for (const WizardRun& run : runs) {
+    SetScreen(run.screen);
+    WizardJob(run, QStringLiteral("CIRCLE"), {0, 1, 2, 3, 4});
+    WizardJob(run, QStringLiteral("RECTANGLE"), {0, 1, 5, 6, 7}, 2);
+  }
+  std::int32_t english = 1033;
+  text::SetResLanguage(english);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +397,7 @@ int main(int argc, char** argv) {
   MessageBoxes();
   Keypads();
   Keyboards();
+  WizardPages();
 
   forms::Screen::ResetForTesting();
   if (g_failures != 0) std::fprintf(stderr, "%d window(s) failed\n", g_failures);
