@@ -92,6 +92,10 @@ struct AgentOnHost {
   automation::ObjectRef agent;  // the same object as the host sees it
 };
 
+// A simulated host with the default part of the pattern a command string
+// names: the six-hole bolt circle, or the 3 x 2 grid for "RECTANGLE".
+host::SimulatedHostOptions HostFor(const QString& command);
+
 // Values of a bolt circle that the default part on the simulated host has,
 // as the wizard's pages store them.
 void EnterDefaultBoltCircle(const automation::ObjectRef& agent);
