@@ -35,6 +35,7 @@ class ScriptedWizard final : public WizardWindow {
   bool Initialize(const ObjectRef& agent, std::int32_t, bool&, bool&) override {
     agent_ = agent;
     if (!script_->initializeResult) return false;
+    if (!script_->startMainThread) return true;
     // The real wizard's one-shot timer: MainThread starts once Initialize
     // has returned to the host. The tick touches only what it holds itself,
     // since the window may be gone when MainThread returns.

@@ -32,6 +32,9 @@ struct WindowScript {
   // Runs at each PageLoad, before the page counts as shown; may raise.
   std::function<void(std::int16_t step)> onPageLoad;
   bool initializeResult = true;
+  // False keeps the wizard's timer from starting MainThread, for tests that
+  // call the agent's members themselves.
+  bool startMainThread = true;
 
   // Report windows: each Invoke runs its action (inside the modal wait) and
   // returns its result; Unload ends the wait with Cancel.
