@@ -282,7 +282,7 @@ void FormInspectionRpt::OnDataKeyUp(int index, std::int16_t keyCode) {
         vsResults->SetFocus();
         forms::DoEvents();
         if (Ending()) return;
-        if (topOrder_ > 0) ScrollTo(topOrder_ - 1, index);
+        ScrollTo(topOrder_ > 0 ? topOrder_ - 1 : topOrder_, index);
       }
       break;
     case forms::vk::Down:
@@ -292,7 +292,7 @@ void FormInspectionRpt::OnDataKeyUp(int index, std::int16_t keyCode) {
         vsResults->SetFocus();
         forms::DoEvents();
         if (Ending()) return;
-        if (topOrder_ < selected - 3) ScrollTo(topOrder_ + 1, index);
+        ScrollTo(topOrder_ < selected - 3 ? topOrder_ + 1 : topOrder_, index);
       }
       break;
     case forms::vk::PageUp:

@@ -4,6 +4,7 @@
 
 #include "automation/class_registry.h"
 #include "forms/beep.h"
+#include "host/command_executor.h"
 #include "support/modal_answers.h"
 #include "sys/locale.h"
 #include "text/message_box.h"
@@ -36,6 +37,22 @@ class IdleWizard : public agent::WizardWindow {
 };
 
 constexpr int kReportFallbackMs = 20000;
+
+// The virtual CMM behind the context, refusing some commands.
+class RefusingMachine : public host::CommandExecutor {
+ public:
+  RefusingMachine(std::shared_ptr<host::VirtualCmm> cmm, QStringList refused)
+      : cmm_(std::move(cmm)), refused_(std::move(refused)) {}
+  int Execute(const QString& command) override {
+    if (!refused_.contains(command)) return static_cast<int>(cmm_->Execute(command));
+    cmm_->Store()->SetStatus(2);
+    return 2;
+  }
+
+ private:
+  std::shared_ptr<host::VirtualCmm> cmm_;
+  QStringList refused_;
+};
 
 }  // namespace
 
@@ -117,6 +134,18 @@ void ReportWindowTest::MeasureBoltCircle() {
   }
   // The report shows the pattern circle's diameter where a hole's would be.
   Let(library_, QStringLiteral("Diameter"), Get(library_, QStringLiteral("Diameter2")));
+}
+
+void ReportWindowTest::SetTolerancing(bool limits, bool mmc) {
+  host_->Store()->Modify([&](host::CoreDataBlock& block) {
+    block.limitTolerancing = limits ? 1 : 0;
+    block.mmcTolerancing = mmc ? 1 : 0;
+  });
+  host_->Cmm()->PresetCurrentFeature();
+}
+
+void ReportWindowTest::RefuseCommands(const QStringList& refused) {
+  host_->Context()->SetExecutor(std::make_shared<RefusingMachine>(host_->Cmm(), refused));
 }
 
 void ReportWindowTest::MeasureOn(const host::InstallationOptions& installation,

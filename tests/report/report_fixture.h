@@ -17,6 +17,7 @@
 #include "report/form_inspection_rpt.h"
 #include "support/context_server_stub.h"
 #include "support/host_installation.h"
+#include "support/printers.h"
 
 // The report window's tests run it as the agent does: a real Measure,
 // initialized by a simulated host, measures the host's bolt circle (the
@@ -47,6 +48,12 @@ class ReportWindowTest : public ::testing::Test {
   // measurement run does, and leaves the library as the run leaves it for
   // the report.
   void MeasureBoltCircle();
+  // The host's tolerancing of the current feature; the host lays out the
+  // feature's nominals and tolerances again for it. Before measuring.
+  void SetTolerancing(bool limits, bool mmc);
+  // From now on the machine refuses the commands of this text (status 2),
+  // as a host that cannot evaluate them; it runs every other command.
+  void RefuseCommands(const QStringList& refused);
   // StartHost and MeasureBoltCircle in one.
   void MeasureOn(const host::InstallationOptions& installation = {}, host::SimulatedHostOptions options = {});
 
@@ -76,6 +83,7 @@ class ReportWindowTest : public ::testing::Test {
   const host::Installation& Installation() const { return install_->Get(); }
 
   // Controls of a report window by name.
+ public:
   static forms::TextBox* Box(forms::Form& form, const char* name, int index = -1);
   static forms::TextBox* DataBox(forms::Form& form, int line, int position) {
     return Box(form, "txtData", line * 6 + position);
@@ -92,6 +100,7 @@ class ReportWindowTest : public ::testing::Test {
   // The text of a string in the current language.
   static QString Str(std::int32_t n);
 
+ protected:
   test::ContextServerStub contextServer_;
   std::unique_ptr<test_support::HostInstallation> install_;
   std::unique_ptr<host::SimulatedHost> host_;
