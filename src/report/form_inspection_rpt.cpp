@@ -547,7 +547,9 @@ void FormInspectionRpt::ShowTab(int tab) {
 
 void FormInspectionRpt::OnOkOrRepeat(std::int16_t result) {
   if (!NameCheck()) {
-    txtFeatureName->SetFocus();
+    // The name is on the Format tab; from NomTol the operator is taken there.
+    if (currentTab_ != 0) tabReport->SetSelectedIndex(0);
+    if (txtFeatureName->Visible() && picAgent[0]->Visible()) txtFeatureName->SetFocus();
     return;
   }
   resultCode_ = result;

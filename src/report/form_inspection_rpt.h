@@ -132,6 +132,8 @@ class FormInspectionRpt : public forms::Form {
   void ScrollTo(int topOrder, int refocus);
   void OnScroll();
   void UpdateScrollRange();
+  // Shown and enabled in a shown window: SetFocus would not raise.
+  bool CanTakeFocus(const forms::Control* control) const;
   void PaintGraph();
   void TellHostRefused(const QList<int>& rows);
 

@@ -3,6 +3,7 @@
 // A corrected nominal or tolerance goes into the host's value table at once
 // and the host re-evaluates the row ("DT n"); the window then shows the
 // host's own deviation and out-of-tolerance value.
+#include <QWidget>
 #include <algorithm>
 #include <initializer_list>
 
@@ -316,12 +317,14 @@ void FormInspectionRpt::ScrollTo(int topOrder, int refocus) {
   }
   // The operator goes on from the same place of the grid, now over the
   // next rows.
-  if (Visible() && txtData[refocus]->Visible()) txtData[refocus]->SetFocus();
+  if (CanTakeFocus(txtData[refocus])) txtData[refocus]->SetFocus();
 }
 
 void FormInspectionRpt::OnScroll() {
   if (cancelPressed_) return;
-  if (Visible()) {
+  // The range also shrinks while a tab change has the grid's panel hidden;
+  // only a scroll bar the operator can reach takes the focus.
+  if (CanTakeFocus(vsResults)) {
     // A value box being edited commits before the grid moves under it.
     vsResults->SetFocus();
     forms::DoEvents();
@@ -349,6 +352,11 @@ void FormInspectionRpt::OnDataMouseDown(int index) {
   // The number in the user's locale, as the box is read back.
   box->SetText(Variant(value).ToString());
   OnDataLostFocus(index);
+}
+
+bool FormInspectionRpt::CanTakeFocus(const forms::Control* control) const {
+  return Visible() && control->Widget() != nullptr && control->Widget()->isVisible() &&
+         control->Widget()->isEnabled();
 }
 
 void FormInspectionRpt::PaintGraph() {

@@ -1,5 +1,7 @@
 #include "report_fixture.h"
 
+#include <QAbstractScrollArea>
+#include <QTest>
 #include <QTimer>
 
 #include "automation/class_registry.h"
@@ -266,6 +268,13 @@ QStringList ReportWindowTest::ColumnTitles(forms::Form& form) {
 }
 
 QString ReportWindowTest::Str(std::int32_t n) { return text::GetResString(n); }
+
+void ClickText(forms::Control* box) {
+  ASSERT_NE(box, nullptr);
+  QWidget* target = box->Widget();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+  QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+}
 
 std::function<void(forms::Form&)> AnswerMessage(std::int16_t code, QString* text) {
   return [code, text](forms::Form& box) {

@@ -151,6 +151,28 @@ TEST_F(ReportWindowTest, RejectedNamesKeepTheWindowOpen) {
   EXPECT_FALSE(IniText(InfoFile()).contains("MeasureCircle="));
 }
 
+TEST_F(ReportWindowTest, ARejectedNameOnTheNomTolTabBringsTheNameBack) {
+  MeasureOn();
+  ASSERT_FALSE(HasFatalFailure());
+  bool open = false;
+  int tab = -1;
+  const ReportRun run = RunReport(
+      [&](FormInspectionRpt& report) {
+        Box(report, "txtFeatureName")->SetText("F3");
+        dynamic_cast<forms::TabStrip*>(report.FindControl("tabReport"))->SetSelectedIndex(1);
+        test::Click(Button(report, "cmdOK"));
+        open = report.Visible();
+        tab = dynamic_cast<forms::TabStrip*>(report.FindControl("tabReport"))->SelectedIndex();
+        Box(report, "txtFeatureName")->SetText("BC2");
+        test::Click(Button(report, "cmdOK"));
+      },
+      {AnswerMessage(1)});
+  EXPECT_TRUE(open);
+  EXPECT_EQ(tab, 0);
+  EXPECT_EQ(run.result, 1);
+  EXPECT_EQ(run.featureName, "BC2");
+}
+
 TEST_F(ReportWindowTest, ANameUsedBeforeIsAskedAbout) {
   host::InstallationOptions installation;
   installation.programEntries[QStringLiteral("SupportFunctions")][QStringLiteral("MeasureBC1")] =
