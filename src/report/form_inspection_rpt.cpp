@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "platform/text_fit.h"
 #include "platform/window_utils.h"
+#include "report/caption_fit.h"
 #include "report/feature_name.h"
 #include "report/feature_types.h"
 #include "report/grid_values.h"
@@ -397,7 +398,7 @@ void FormInspectionRpt::FitCaptions() {
     if (auto* button = dynamic_cast<forms::CommandButton*>(control)) {
       platform::ShrinkFontToFit(*button, button->Caption(), button->FontSize());
     } else if (auto* check = dynamic_cast<forms::CheckBox*>(control)) {
-      platform::ShrinkFontToFit(*check, check->Caption(), check->FontSize(), true);
+      FitCheckBoxCaption(*check, check->FontSize());
     }
   }
   // The heading wraps; it shrinks only when its lines don't fit the height.
@@ -417,6 +418,12 @@ void FormInspectionRpt::FitCaptions() {
       }
     }
   }
+}
+
+void FormInspectionRpt::SetTitle(forms::TextBox* title, const QString& text) {
+  title->SetText(text);
+  // A long column name (a translation, a large format) is shown smaller.
+  if (scaling_) FitTitleText(*title, text, scaling_->LabelFontSize());
 }
 
 void FormInspectionRpt::OnActivate() {

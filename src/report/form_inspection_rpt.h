@@ -72,6 +72,7 @@ class FormInspectionRpt : public forms::Form {
   void LayOut();
   void ApplyCaptions();
   void FitCaptions();
+  void SetTitle(forms::TextBox* title, const QString& text);
 
   // --- Invoke and the window's life -----------------------------------------
   void FillWindow(automation::Collection& colSaveRows, automation::Collection& colSaveColumns);

@@ -29,7 +29,7 @@ void FormInspectionRpt::SetColumnTags(const ColumnTags& tags) {
 void FormInspectionRpt::ShowColumnTitles() {
   for (forms::TextBox* title : txtColTitle.Elements()) {
     const int column = title->Tag().toInt();
-    title->SetText(column == -1 ? emptyTitleText_ : layout_->GetColName(column));
+    SetTitle(title, column == -1 ? emptyTitleText_ : layout_->GetColName(column));
   }
 }
 
@@ -125,7 +125,7 @@ void FormInspectionRpt::OnColumnListClick() {
   if (fillingColumnList_ || cancelPressed_) return;
   const QString chosen = cboColTitle->Text();
   forms::TextBox* title = txtColTitle[editColumn_];
-  title->SetText(chosen);
+  SetTitle(title, chosen);
   const int chosenColumn = chosen == emptyTitleText_ ? -1 : layout_->ColNameToIndex(chosen);
   const int oldColumn = title->Tag().toInt();
   if (oldColumn != -1) layout_->SetColSelected(oldColumn, false);
