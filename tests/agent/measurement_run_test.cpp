@@ -34,26 +34,7 @@ using testing::SetThenNext;
 
 using Steps = std::vector<std::int16_t>;
 
-// The machine of the simulated host, except that one command fails.
-class FailingExecutor : public host::CommandExecutor {
- public:
-  FailingExecutor(host::SimulatedHost& host, QString prefix, int occurrence, int status)
-      : inner_(host.Cmm()), store_(host.Store()), prefix_(std::move(prefix)), left_(occurrence), status_(status) {}
-  int Execute(const QString& command) override {
-    if (command.startsWith(prefix_) && --left_ == 0) {
-      store_->SetStatus(static_cast<std::int16_t>(status_));
-      return status_;
-    }
-    return inner_.Execute(command);
-  }
-
- private:
-  host::CmmExecutor inner_;
-  std::shared_ptr<host::CoreDataStore> store_;
-  QString prefix_;
-  int left_;
-  int status_;
-};
+using testing::FailingExecutor;
 
 Action EnterAndNext(const QString& command) {
   return SetThenNext(command == QLatin1String("RECTANGLE") ? testing::EnterDefaultRectangle
