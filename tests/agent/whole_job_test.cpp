@@ -20,6 +20,7 @@
 #include "text/string_res.h"
 #include "wizard/form_bolt_hole.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -64,7 +65,14 @@ class WizardOperator {
   };
   void LookIn() {
     if (steps_.empty() || busy_) return;
-    auto* form = dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm());
+    // The wizard as last seen active: a message box that closes need not
+    // give the activation back on every platform.
+    if (auto* active = dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm())) {
+      form_ = active;
+      widget_ = active->Widget();
+    }
+    if (widget_.isNull()) form_ = nullptr;
+    wizard::FormBoltHole* form = form_;
     if (form == nullptr || !form->Visible() || form->CurrentPage() != steps_.front().page ||
         form->MousePointer() != forms::PointerShape::Default || !form->FindControl(QStringLiteral("cmdCancel"))->Enabled()) {
       return;
@@ -77,6 +85,8 @@ class WizardOperator {
   }
 
   QTimer timer_;
+  wizard::FormBoltHole* form_ = nullptr;
+  QPointer<QWidget> widget_;
   std::deque<Step> steps_;
   bool busy_ = false;
 };
@@ -112,7 +122,8 @@ void BoltCirclePages(WizardOperator& op, QChar separator, bool automatic = false
     Enter(form, "txtData", 0, QStringLiteral("100"));
     Enter(form, "txtData", 1, QStringLiteral("0"));
     Enter(form, "txtData", 2, QStringLiteral("0"));
-    Enter(form, "txtData", 3, QStringLiteral("-10"));
+    // The nominal along the plane's normal is off in manual mode: the
+    // operator guides the probe to the height.
     ClickNext(form);
   });
   op.On(4, [separator](wizard::FormBoltHole& form) {
@@ -162,14 +173,22 @@ struct HostedJob {
     forms::Screen::ResetForTesting();
   }
   // Starts the job and waits for its end; the operator must be done by then.
-  void Run(const QString& command, WizardOperator& op, int timeoutMs = 30000) {
-    QString error;
-    ASSERT_TRUE(job->Start(command, &error)) << error.toStdString();
-    const bool ended = job->WaitForEnd(timeoutMs);
-    if (!ended) {
+  void Run(const QString& command, WizardOperator& op, int timeoutMs = 20000) {
+    // The job runs in waits nested below this one: past the time a timer
+    // inside them closes every modal window and terminates the agent.
+    bool expired = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [this, &expired] {
+      expired = true;
       for (forms::Form* form : forms::ModalForms()) form->Unload();
       job->Terminate();
-    }
+    });
+    fallback.start(timeoutMs);
+    QString error;
+    ASSERT_TRUE(job->Start(command, &error)) << error.toStdString();
+    job->WaitForEnd(-1);
+    const bool ended = !expired;
     EXPECT_TRUE(ended) << "the job did not end; the operator waits for " << op.Waiting().toStdString();
     EXPECT_TRUE(op.Done()) << "the operator still waits for " << op.Waiting().toStdString();
   }
@@ -187,6 +206,11 @@ struct HostedJob {
 
 void ClickReportButton(test::ModalAnswers& answers, const char* button) {
   answers.Then([button](forms::Form& report) {
+    if (auto* box = dynamic_cast<text::FrmMessageBox*>(&report)) {
+      ADD_FAILURE() << "message instead of the report: " << box->MessageLabel()->Caption().toStdString();
+      test::Click(box->Button(1));
+      return;
+    }
     ASSERT_EQ(report.Name(), QStringLiteral("FormInspectionRpt"));
     test::Click(report.FindControl(QString::fromLatin1(button)));
   });
@@ -261,7 +285,7 @@ TEST(WholeJob, FailedCommandAnsweredYesCancelsAndNoGoesBackToTheTolerancePage) {
     EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(button == 1));
     EXPECT_EQ(hosted.Context().Instructions().size(), button == 1 ? 0u : 1u);
     // The prefix numbers each run of a rectangular pattern.
-    if (button == 2) {
+    if (button == 2 && !hosted.Context().Instructions().empty()) {
       EXPECT_EQ(hosted.Context().Instructions()[0].At(1).ToString(),
                 text::GetResString(110087) + QStringLiteral("2Measure"));
     }
