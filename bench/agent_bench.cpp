@@ -6,7 +6,7 @@
 //     command (CORVIMO_BENCH_WAIT_MS each, 10 s by default): the figures are
 //     the counters cpu_percent (of one core),
 //   - the time from Next on the real wizard to the next page shown.
-// links: corvimo_agent corvimo_host
+// links: corvimo_agent corvimo_host Qt6::Test
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
