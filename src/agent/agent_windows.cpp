@@ -3,22 +3,11 @@
 #include "report/form_inspection_rpt.h"
 #include "wizard/form_bolt_hole.h"
 
-#include <QWidget>
-
 #include <utility>
 
 namespace corvimo::agent {
 
 namespace {
-
-// Brings a window forward, also out of a minimized state.
-void BringForward(forms::Form& form) {
-  if (QWidget* widget = form.Widget()) {
-    if (widget->isMinimized()) widget->showNormal();
-    widget->raise();
-    widget->activateWindow();
-  }
-}
 
 class RealWizard final : public WizardWindow {
  public:
@@ -49,7 +38,7 @@ class RealReport final : public ReportWindow {
     return form_.Invoke(iMode, objNewAgent, sFeatureName, bTouchScreen, bLargeFont, colSaveRows,
                         colSaveColumns);
   }
-  void SetFocus() override { BringForward(form_); }
+  void SetFocus() override { form_.SetFocus(); }
   void Unload() override { form_.Unload(); }
 
  private:

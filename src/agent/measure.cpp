@@ -38,15 +38,6 @@ constexpr std::int32_t kWizardNotReady = 119046;
 
 QString AgentSource() { return QString::fromLatin1(kAgentErrorSource); }
 
-// Brings a modal window of the agent forward.
-void BringForward(forms::Form& form) {
-  if (QWidget* widget = form.Widget()) {
-    if (widget->isMinimized()) widget->showNormal();
-    widget->raise();
-    widget->activateWindow();
-  }
-}
-
 }  // namespace
 
 void RegisterMeasureClass() {
@@ -207,9 +198,9 @@ void Measure::ShowSelf() {
     if (reportForm_ != nullptr) {
       reportForm_->SetFocus();
     } else if (keypadForm_) {
-      BringForward(*keypadForm_);
+      keypadForm_->SetFocus();
     } else if (keyboardForm_) {
-      BringForward(*keyboardForm_);
+      keyboardForm_->SetFocus();
     } else if (wizardForm_) {
       wizardForm_->ShowSelf();
     }

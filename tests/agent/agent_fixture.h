@@ -3,6 +3,8 @@
 #include "agent/agent_windows.h"
 #include "agent/measure.h"
 #include "automation/dispatch.h"
+#include "host/cmm_executor.h"
+#include "host/core_data_store.h"
 #include "host/installation.h"
 #include "host/simulated_host.h"
 #include "support/host_installation.h"
@@ -32,6 +34,9 @@ struct WindowScript {
   // Runs at each PageLoad, before the page counts as shown; may raise.
   std::function<void(std::int16_t step)> onPageLoad;
   bool initializeResult = true;
+  // False keeps the wizard's timer from starting MainThread, for tests that
+  // call the agent's members themselves.
+  bool startMainThread = true;
 
   // Report windows: each Invoke runs its action (inside the modal wait) and
   // returns its result; Unload ends the wait with Cancel.
@@ -72,6 +77,29 @@ Action TerminateAgent();
 // Sets the agent's members as a page would, then presses Next.
 Action SetThenNext(std::function<void(const automation::ObjectRef&)> set);
 
+// The simulated host's machine, except that the n-th command starting with
+// `prefix` fails with `status` (left in the core data's S0, as the machine
+// leaves it).
+class FailingExecutor : public host::CommandExecutor {
+ public:
+  FailingExecutor(host::SimulatedHost& host, QString prefix, int occurrence, int status)
+      : inner_(host.Cmm()), store_(host.Store()), prefix_(std::move(prefix)), left_(occurrence), status_(status) {}
+  int Execute(const QString& command) override {
+    if (command.startsWith(prefix_) && --left_ == 0) {
+      store_->SetStatus(static_cast<std::int16_t>(status_));
+      return status_;
+    }
+    return inner_.Execute(command);
+  }
+
+ private:
+  host::CmmExecutor inner_;
+  std::shared_ptr<host::CoreDataStore> store_;
+  QString prefix_;
+  int left_;
+  int status_;
+};
+
 // A host installation, the simulated host on it and a Measure the test owns.
 struct AgentOnHost {
   explicit AgentOnHost(const host::InstallationOptions& install = {}, host::SimulatedHostOptions options = {});
@@ -91,6 +119,10 @@ struct AgentOnHost {
   std::shared_ptr<Measure> measure;
   automation::ObjectRef agent;  // the same object as the host sees it
 };
+
+// A simulated host with the default part of the pattern a command string
+// names: the six-hole bolt circle, or the 3 x 2 grid for "RECTANGLE".
+host::SimulatedHostOptions HostFor(const QString& command);
 
 // Values of a bolt circle that the default part on the simulated host has,
 // as the wizard's pages store them.

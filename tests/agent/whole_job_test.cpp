@@ -1,0 +1,458 @@
+// Whole jobs as a host runs them: the host creates the agent by its ProgID
+// and ends the job on AgentComplete; an operator works the real wizard (types
+// into its boxes, clicks its buttons), answers the message boxes and the
+// report window.
+#include "agent/measure.h"
+
+#include "agent_fixture.h"
+
+#include "automation/class_registry.h"
+#include "forms/event_loop.h"
+#include "forms/forms.h"
+#include "host/agent_job.h"
+#include "host/installation.h"
+#include "host/simulated_host.h"
+#include "support/host_installation.h"
+#include "support/modal_answers.h"
+#include "support/printers.h"
+#include "sys/locale.h"
+#include "text/frm_message_box.h"
+#include "text/string_res.h"
+#include "wizard/form_bolt_hole.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace corvimo::agent {
+namespace {
+
+using automation::Variant;
+
+// The operator in front of the wizard. The job runs inside the agent's
+// waits, so the operator looks in from a timer: once the page it expects is
+// shown and ready (the pointer back to the arrow), it does that page's work.
+class WizardOperator {
+ public:
+  using Work = std::function<void(wizard::FormBoltHole&)>;
+
+  WizardOperator() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { LookIn(); });
+    timer_.start(20);
+  }
+
+  // What to do on a page (0 to 7) when it is next shown.
+  WizardOperator& On(int page, Work work) {
+    steps_.push_back({page, std::move(work)});
+    return *this;
+  }
+  WizardOperator& Next(int page) {
+    return On(page, [](wizard::FormBoltHole& form) { test::Click(form.FindControl(QStringLiteral("cmdNext"))); });
+  }
+
+  bool Done() const { return steps_.empty(); }
+  QString Waiting() const { return steps_.empty() ? QString() : QStringLiteral("page %1").arg(steps_.front().page); }
+
+ private:
+  struct Step {
+    int page;
+    Work work;
+  };
+  void LookIn() {
+    if (steps_.empty() || busy_) return;
+    // The wizard as last seen active: a message box that closes need not
+    // give the activation back on every platform.
+    if (auto* active = dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm())) {
+      form_ = active;
+      widget_ = active->Widget();
+    }
+    if (widget_.isNull()) form_ = nullptr;
+    wizard::FormBoltHole* form = form_;
+    if (form == nullptr || !form->Visible() || form->CurrentPage() != steps_.front().page ||
+        form->MousePointer() != forms::PointerShape::Default || !form->FindControl(QStringLiteral("cmdCancel"))->Enabled()) {
+      return;
+    }
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    busy_ = true;
+    step.work(*form);
+    busy_ = false;
+  }
+
+  QTimer timer_;
+  wizard::FormBoltHole* form_ = nullptr;
+  QPointer<QWidget> widget_;
+  std::deque<Step> steps_;
+  bool busy_ = false;
+};
+
+forms::TextBox* Box(wizard::FormBoltHole& form, const char* name, int index) {
+  return dynamic_cast<forms::TextBox*>(form.FindControl(QString::fromLatin1(name), index));
+}
+
+void Enter(wizard::FormBoltHole& form, const char* name, int index, const QString& text) {
+  forms::TextBox* box = Box(form, name, index);
+  ASSERT_NE(box, nullptr) << name << "(" << index << ")";
+  test::Type(box, text);
+}
+
+void ClickNext(wizard::FormBoltHole& form) { test::Click(form.FindControl(QStringLiteral("cmdNext"))); }
+
+// The default part's six holes of 10 on a circle of 100 round the origin, in
+// the decimal separator of the user's locale.
+void BoltCirclePages(WizardOperator& op, QChar separator, bool automatic = false) {
+  op.On(0, [automatic](wizard::FormBoltHole& form) {
+    test::Click(form.FindControl(QStringLiteral("optMode"), automatic ? 1 : 0));
+    ClickNext(form);
+  });
+  op.Next(1);
+  op.On(2, [](wizard::FormBoltHole& form) {
+    Enter(form, "txtParam", 0, QStringLiteral("4"));
+    Enter(form, "txtParam", 1, QStringLiteral("6"));
+    Enter(form, "txtParam", 2, QStringLiteral("0"));
+    Enter(form, "txtParam", 3, QStringLiteral("0"));
+    ClickNext(form);
+  });
+  op.On(3, [](wizard::FormBoltHole& form) {
+    Enter(form, "txtData", 0, QStringLiteral("100"));
+    Enter(form, "txtData", 1, QStringLiteral("0"));
+    Enter(form, "txtData", 2, QStringLiteral("0"));
+    // The nominal along the plane's normal is off in manual mode: the
+    // operator guides the probe to the height.
+    ClickNext(form);
+  });
+  op.On(4, [separator](wizard::FormBoltHole& form) {
+    Enter(form, "txtData", 4, QStringLiteral("10"));
+    Enter(form, "txtData", 5, QStringLiteral("0") + separator + QStringLiteral("05"));
+    ClickNext(form);
+  });
+}
+
+// The default grid: 3 x 2 holes of 8, first at (20, 20), spacings 40 and 30.
+void RectanglePages(WizardOperator& op) {
+  op.On(0, [](wizard::FormBoltHole& form) {
+    test::Click(form.FindControl(QStringLiteral("optMode"), 0));
+    ClickNext(form);
+  });
+  op.Next(1);
+  op.On(5, [](wizard::FormBoltHole& form) {
+    Enter(form, "txtParam", 4, QStringLiteral("4"));
+    Enter(form, "txtParam", 5, QStringLiteral("3"));
+    Enter(form, "txtParam", 6, QStringLiteral("2"));
+    Enter(form, "txtParam", 7, QStringLiteral("40"));
+    Enter(form, "txtParam", 8, QStringLiteral("30"));
+    ClickNext(form);
+  });
+  op.Next(6);
+  op.On(7, [](wizard::FormBoltHole& form) {
+    Enter(form, "txtData", 17, QStringLiteral("8"));
+    Enter(form, "txtData", 20, QStringLiteral("20"));
+    Enter(form, "txtData", 23, QStringLiteral("20"));
+    Enter(form, "txtData", 26, QStringLiteral("-10"));
+    ClickNext(form);
+  });
+}
+
+// One job on the simulated host with an installation of its own.
+struct HostedJob {
+  explicit HostedJob(const host::InstallationOptions& installOptions = {}, host::SimulatedHostOptions options = {})
+      : installation(installOptions) {
+    forms::Screen::SetForTesting(800, 600, 15);
+    RegisterMeasureClass();
+    host = std::make_unique<host::SimulatedHost>(&installation.Get(), std::move(options));
+    job = std::make_unique<host::AgentJob>(host->Context());
+  }
+  ~HostedJob() {
+    job.reset();
+    forms::DoEvents();
+    forms::Screen::ResetForTesting();
+  }
+  // Starts the job and waits for its end; the operator must be done by then.
+  void Run(const QString& command, WizardOperator& op, int timeoutMs = 20000) {
+    // The job runs in waits nested below this one: past the time a timer
+    // inside them closes every modal window and terminates the agent.
+    bool expired = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [this, &expired] {
+      expired = true;
+      for (forms::Form* form : forms::ModalForms()) form->Unload();
+      job->Terminate();
+    });
+    fallback.start(timeoutMs);
+    QString error;
+    ASSERT_TRUE(job->Start(command, &error)) << error.toStdString();
+    job->WaitForEnd(-1);
+    const bool ended = !expired;
+    EXPECT_TRUE(ended) << "the job did not end; the operator waits for " << op.Waiting().toStdString();
+    EXPECT_TRUE(op.Done()) << "the operator still waits for " << op.Waiting().toStdString();
+  }
+  const host::Context& Context() const { return *host->Context(); }
+  QStringList Posted() const {
+    QStringList texts;
+    for (const auto& command : host->Context()->Commands()) texts << command.text;
+    return texts;
+  }
+
+  test_support::HostInstallation installation;
+  std::unique_ptr<host::SimulatedHost> host;
+  std::unique_ptr<host::AgentJob> job;
+};
+
+void ClickReportButton(test::ModalAnswers& answers, const char* button) {
+  answers.Then([button](forms::Form& report) {
+    if (auto* box = dynamic_cast<text::FrmMessageBox*>(&report)) {
+      ADD_FAILURE() << "message instead of the report: " << box->MessageLabel()->Caption().toStdString();
+      test::Click(box->Button(1));
+      return;
+    }
+    ASSERT_EQ(report.Name(), QStringLiteral("FormInspectionRpt"));
+    test::Click(report.FindControl(QString::fromLatin1(button)));
+  });
+}
+
+void ClickMessageButton(test::ModalAnswers& answers, int button, QString* textSeen = nullptr) {
+  answers.Then([button, textSeen](forms::Form& form) {
+    auto* box = dynamic_cast<text::FrmMessageBox*>(&form);
+    ASSERT_NE(box, nullptr) << form.Name().toStdString();
+    if (textSeen != nullptr) *textSeen = box->MessageLabel()->Caption();
+    test::Click(box->Button(button));
+  });
+}
+
+TEST(WholeJob, BoltCircleMeasuredAndReported) {
+  HostedJob hosted;
+  WizardOperator op;
+  BoltCirclePages(op, QLatin1Char('.'));
+  test::ModalAnswers answers(20000);
+  ClickReportButton(answers, "cmdOK");
+  hosted.Run(QStringLiteral("CIRCLE"), op);
+
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(false));
+  EXPECT_EQ(answers.Answered(), 1);
+  const QStringList posted = hosted.Posted();
+  EXPECT_EQ(posted.value(0), QStringLiteral("PR"));
+  EXPECT_FALSE(posted.filter(QRegularExpression(QStringLiteral("^RP "))).isEmpty()) << posted.join(" | ").toStdString();
+  for (const auto& command : hosted.Context().Commands()) EXPECT_EQ(command.status, 0) << command.text.toStdString();
+  ASSERT_EQ(hosted.Context().Instructions().size(), 1u);
+  EXPECT_EQ(hosted.Context().Instructions()[0].At(0), Variant(QStringLiteral("3")));
+  EXPECT_EQ(hosted.host->WrittenReports().size(), 1u);
+  EXPECT_TRUE(hosted.Context().MonitorEvents().empty());
+}
+
+TEST(WholeJob, RectangularPatternEndsWithItsInstructionArray) {
+  host::SimulatedHostOptions options;
+  options.part = host::Part::DefaultRectangle();
+  HostedJob hosted({}, options);
+  WizardOperator op;
+  RectanglePages(op);
+  hosted.Run(QStringLiteral("RECTANGLE"), op);
+
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(false));
+  ASSERT_EQ(hosted.Context().Instructions().size(), 1u);
+  const automation::SafeArray& instructions = hosted.Context().Instructions()[0];
+  const int measuring = hosted.Posted().size() - 1;  // all but the probe query
+  EXPECT_EQ(instructions.UBound(), measuring + 2);  // "3", the name, the commands, the job's end
+  EXPECT_EQ(instructions.At(1).ToString(), text::GetResString(110087) + QStringLiteral("1Measure"));
+  // The host terminated the agent after AgentComplete: its wizard is gone.
+  EXPECT_FALSE(hosted.job->Running());
+  EXPECT_EQ(dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm()), nullptr);
+}
+
+TEST(WholeJob, FailedCommandAnsweredYesCancelsAndNoGoesBackToTheTolerancePage) {
+  for (const int button : {1, 2}) {
+    SCOPED_TRACE(button == 1 ? "Yes" : "No");
+    host::SimulatedHostOptions options;
+    options.part = host::Part::DefaultRectangle();
+    HostedJob hosted({}, options);
+    // The third touch fails once; measured again, the pattern goes through.
+    hosted.host->Context()->SetExecutor(
+        std::make_shared<testing::FailingExecutor>(*hosted.host, QStringLiteral("PT"), 3, 4));
+    WizardOperator op;
+    RectanglePages(op);
+    if (button == 2) op.Next(7);  // the tolerance page again, Next measures again
+    test::ModalAnswers answers(20000);
+    QString message;
+    ClickMessageButton(answers, button, &message);
+    hosted.Run(QStringLiteral("RECTANGLE"), op);
+
+    EXPECT_EQ(message, text::FormatResString(119049, Variant(std::int32_t{4})));
+    EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(button == 1));
+    EXPECT_EQ(hosted.Context().Instructions().size(), button == 1 ? 0u : 1u);
+    // The prefix numbers each run of a rectangular pattern.
+    if (button == 2 && !hosted.Context().Instructions().empty()) {
+      EXPECT_EQ(hosted.Context().Instructions()[0].At(1).ToString(),
+                text::GetResString(110087) + QStringLiteral("2Measure"));
+    }
+  }
+}
+
+TEST(WholeJob, CancelFromTheWizardOrTheHost) {
+  for (const bool byHost : {false, true}) {
+    SCOPED_TRACE(byHost ? "host" : "operator");
+    HostedJob hosted;
+    WizardOperator op;
+    op.Next(0);
+    host::AgentJob* job = hosted.job.get();
+    op.On(1, [byHost, job](wizard::FormBoltHole& form) {
+      if (byHost) {
+        job->Cancel();
+      } else {
+        test::Click(form.FindControl(QStringLiteral("cmdCancel")));
+      }
+    });
+    test::ModalAnswers noWindows;
+    hosted.Run(QStringLiteral("CIRCLE"), op);
+    EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(true));
+    EXPECT_TRUE(hosted.Posted().isEmpty());
+    EXPECT_TRUE(noWindows.Captions().isEmpty());
+  }
+}
+
+// The host terminates the agent in each of its waits: the job ends at once,
+// every window of the agent closes and the host hears nothing more.
+TEST(WholeJob, TerminateInEveryWait) {
+  enum class Wait { Operator, Command, Message, Keypad, Report };
+  const std::pair<Wait, const char*> waits[] = {{Wait::Operator, "operator"}, {Wait::Command, "command"},
+                                                {Wait::Message, "message box"}, {Wait::Keypad, "keypad"},
+                                                {Wait::Report, "report window"}};
+  for (const auto& [wait, name] : waits) {
+    SCOPED_TRACE(name);
+    host::SimulatedHostOptions options;
+    options.context.touchScreen = wait == Wait::Keypad;
+    options.context.machineTimeMs = 2;
+    HostedJob hosted({}, options);
+    host::AgentJob* job = hosted.job.get();
+    int logSize = -1;
+    const host::Context* context = hosted.host->Context().get();
+    auto terminate = [job, context, &logSize] {
+      job->Terminate();
+      logSize = static_cast<int>(context->CallLog().size());
+    };
+    if (wait == Wait::Message) {
+      hosted.host->Context()->SetExecutor(
+          std::make_shared<testing::FailingExecutor>(*hosted.host, QStringLiteral("PT"), 1, 4));
+    }
+    if (wait == Wait::Command) {
+      QObject::connect(hosted.host->Context().get(), &host::Context::commandCompleted, [&](qint32 id, int) {
+        if (id == 4) QTimer::singleShot(0, [terminate] { terminate(); });
+      });
+    }
+    WizardOperator op;
+    test::ModalAnswers answers(20000);
+    switch (wait) {
+      case Wait::Operator:
+        op.Next(0);
+        op.On(1, [terminate](wizard::FormBoltHole&) { terminate(); });
+        break;
+      case Wait::Keypad:
+        op.Next(0);
+        op.Next(1);
+        // On a touch host a click into a box opens the keypad.
+        op.On(2, [](wizard::FormBoltHole& form) { test::Click(Box(form, "txtParam", 0)); });
+        answers.Then([terminate](forms::Form&) { terminate(); });
+        break;
+      default:
+        BoltCirclePages(op, QLatin1Char('.'));
+        if (wait == Wait::Message || wait == Wait::Report) answers.Then([terminate](forms::Form&) { terminate(); });
+        break;
+    }
+    QString error;
+    ASSERT_TRUE(hosted.job->Start(QStringLiteral("CIRCLE"), &error)) << error.toStdString();
+    EXPECT_TRUE(forms::WaitUntil([&] { return logSize >= 0; }, 30000));
+    // Let whatever is still on its way arrive.
+    forms::WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(static_cast<int>(context->CallLog().size()), logSize) << "the host was called after Terminate";
+    EXPECT_FALSE(hosted.job->Completion().has_value());
+    EXPECT_TRUE(forms::ModalForms().empty());
+    EXPECT_EQ(dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm()), nullptr);
+  }
+}
+
+TEST(WholeJob, DefaultsSavedByOneJobAreTheNextJobsStart) {
+  host::SimulatedHostOptions options;
+  options.part = host::Part::DefaultRectangle();
+  HostedJob first({}, options);
+  WizardOperator op;
+  op.On(0, [](wizard::FormBoltHole& form) {
+    test::Click(form.FindControl(QStringLiteral("optMode"), 1));  // automatic
+    ClickNext(form);
+  });
+  op.Next(1);
+  op.On(5, [](wizard::FormBoltHole& form) {
+    Enter(form, "txtParam", 4, QStringLiteral("4"));
+    Enter(form, "txtParam", 5, QStringLiteral("3"));
+    Enter(form, "txtParam", 6, QStringLiteral("2"));
+    Enter(form, "txtParam", 7, QStringLiteral("40"));
+    Enter(form, "txtParam", 8, QStringLiteral("30"));
+    ClickNext(form);
+  });
+  op.Next(6);
+  op.On(7, [](wizard::FormBoltHole& form) {
+    Enter(form, "txtData", 17, QStringLiteral("8"));
+    Enter(form, "txtData", 20, QStringLiteral("20"));
+    Enter(form, "txtData", 23, QStringLiteral("20"));
+    Enter(form, "txtData", 26, QStringLiteral("-10"));
+    test::Click(form.FindControl(QStringLiteral("chkIncludeValues"), 1));  // off: circles not reported
+    ClickNext(form);
+  });
+  first.Run(QStringLiteral("RECTANGLE"), op);
+  ASSERT_EQ(first.job->Completion(), std::optional<bool>(false));
+
+  // The second job on the same installation starts where the first ended.
+  auto host2 = std::make_unique<host::SimulatedHost>(&first.installation.Get(), options);
+  host::AgentJob second(host2->Context());
+  bool automaticSelected = false;
+  bool includeValues = true;
+  WizardOperator op2;
+  op2.On(0, [&](wizard::FormBoltHole& form) {
+    automaticSelected = dynamic_cast<forms::OptionButton*>(form.FindControl(QStringLiteral("optMode"), 1))->Value();
+    ClickNext(form);
+  });
+  op2.Next(1).Next(5).Next(6);
+  op2.On(7, [&](wizard::FormBoltHole& form) {
+    includeValues = dynamic_cast<forms::CheckBox*>(form.FindControl(QStringLiteral("chkIncludeValues"), 1))->Value() != 0;
+    test::Click(form.FindControl(QStringLiteral("cmdCancel")));
+  });
+  QString error;
+  ASSERT_TRUE(second.Start(QStringLiteral("RECTANGLE"), &error)) << error.toStdString();
+  EXPECT_TRUE(second.WaitForEnd(30000));
+  EXPECT_TRUE(op2.Done());
+  EXPECT_TRUE(automaticSelected);
+  EXPECT_FALSE(includeValues);
+}
+
+TEST(WholeJob, GermanWithADecimalComma) {
+  sys::SetUserLocaleForTesting(1031, QLatin1Char(','));
+  host::SimulatedHostOptions options;
+  options.context.language = 1031;
+  HostedJob hosted({}, options);
+  WizardOperator op;
+  BoltCirclePages(op, QLatin1Char(','));
+  double diameterPlus = 0;
+  test::ModalAnswers answers(20000);
+  ClickReportButton(answers, "cmdOK");
+  QObject::connect(hosted.host->Context().get(), &host::Context::commandCompleted, [&](qint32, int) {
+    if (!hosted.job->Agent()) return;
+    const automation::ObjectRef library = automation::Get(hosted.job->Agent(), QStringLiteral("Kestor")).ToObject();
+    if (!library) return;
+    Variant plus, minus;
+    automation::Call(library, QStringLiteral("GetBPTolerances"),
+                     {Variant(QStringLiteral("D")), automation::ByRef(plus), automation::ByRef(minus)});
+    diameterPlus = plus.ToDouble();
+  });
+  hosted.Run(QStringLiteral("CIRCLE"), op);
+  sys::SetUserLocaleForTesting(0, QChar());
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(false));
+  EXPECT_DOUBLE_EQ(diameterPlus, 0.05);
+  EXPECT_EQ(answers.Answered(), 1);
+  EXPECT_EQ(text::ResLanguageCode(), QStringLiteral("DEU"));
+}
+
+}  // namespace
+}  // namespace corvimo::agent
