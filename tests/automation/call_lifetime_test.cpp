@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-
 #include <functional>
 #include <memory>
 
@@ -78,7 +77,8 @@ TEST(CallLifetime, TheCalledObjectOutlivesACallThatDropsTheLastReference) {
     ObjectRef holder = std::make_shared<Sleeper>(witness);
     // Queued before the call, so it runs inside the member's wait: the
     // holder is the only reference, and the call is made through it.
-    QMetaObject::invokeMethod(qApp, [&holder] { holder.reset(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&holder] { holder.reset(); }, Qt::QueuedConnection);
     c.call(holder);
     EXPECT_TRUE(witness->aliveAfterWait) << c.how;
     EXPECT_EQ(holder, nullptr) << c.how << ": the drop did not run inside the wait";

@@ -154,7 +154,8 @@ TEST(SafeArray, BoundsFromOutsideGiveAnArrayOrAnAutomationError) {
       {"65536 by 65536", [&] { return SafeArray::TwoDim(0, 65535, 1, 65536); }, errc::OutOfMemory},
       {"4096 by 4097", [&] { return SafeArray::TwoDim(0, 4095, 0, 4096); }, errc::OutOfMemory},
       {"every Long by none", [&] { return SafeArray::TwoDim(kMin, kMax, 0, -1); }, errc::OutOfMemory},
-      {"second dimension backwards", [&] { return SafeArray::TwoDim(0, 1, 0, -2); }, errc::SubscriptOutOfRange},
+      {"second dimension backwards", [&] { return SafeArray::TwoDim(0, 1, 0, -2); },
+       errc::SubscriptOutOfRange},
       {"corners of the Long range", [&] { return SafeArray::TwoDim(kMax - 1, kMax, kMin, kMin + 2); }, 0},
   };
   for (const Case& c : cases) {
@@ -178,9 +179,9 @@ TEST(SafeArray, ARedimThatCannotBeMadeLeavesTheArrayAsItWas) {
   SafeArray list = SafeArray::OneDim(1, 2);
   list.At(2) = "kept";
   SafeArray low = SafeArray::OneDim(kMin, kMin);
-  for (const auto& [array, upper, error] : {std::tuple{&list, kMax, errc::OutOfMemory},
-                                            std::tuple{&list, -1, errc::SubscriptOutOfRange},
-                                            std::tuple{&low, kMax, errc::OutOfMemory}}) {
+  for (const auto& [array, upper, error] :
+       {std::tuple{&list, kMax, errc::OutOfMemory}, std::tuple{&list, -1, errc::SubscriptOutOfRange},
+        std::tuple{&low, kMax, errc::OutOfMemory}}) {
     const SafeArray before = *array;
     EXPECT_EQ(ErrorOf([&] { array->RedimPreserve(upper); }), error) << upper;
     EXPECT_TRUE(*array == before) << upper;
