@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core
+  ccache
 )
 
 missing=()
@@ -41,7 +42,15 @@ build_dir="${BUILD_DIR:-$default_dir}"
 werror=OFF
 [[ "${CI:-}" == true ]] && werror=ON
 
+# Compiles go through ccache when it is there, so a fresh clone, another
+# worktree or a build after switching branches compiles only what is new to
+# this machine. CMAKE_CXX_COMPILER_LAUNCHER set by the caller wins.
+launcher=()
+if [[ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]] && command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 cmake -S "$root" -B "$build_dir" -G Ninja -Wno-dev \
   -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
-  -DCORVIMO_SANITIZE="$sanitize" -DCORVIMO_WERROR="$werror" >/dev/null
+  -DCORVIMO_SANITIZE="$sanitize" -DCORVIMO_WERROR="$werror" "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"

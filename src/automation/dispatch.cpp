@@ -16,7 +16,12 @@ bool HasArg(const Args& args, std::size_t n) { return n < args.size() && !args[n
 
 Variant Invoke(const ObjectRef& object, const QString& member, CallKind kind, Args& args) {
   if (!object) Raise(errc::ObjectNotSet, member);
-  return object->Invoke(member, kind, args);
+  // `object` is often the caller's own member. A member that waits runs
+  // nested events, and one of them (the host's Terminate) may drop that
+  // reference; the object must live until its member returns, so the call
+  // holds a reference of its own.
+  const ObjectRef called = object;
+  return called->Invoke(member, kind, args);
 }
 
 namespace {

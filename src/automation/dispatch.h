@@ -71,7 +71,10 @@ class Arg {
   Variant* ref_ = nullptr;
 };
 
-// Calls through a reference; an empty reference raises 91.
+// Calls through a reference; an empty reference raises 91. Each call holds a
+// reference of its own to the object until the member returns, so a call in
+// which the caller's reference is dropped (a nested Terminate) still ends on a
+// live object.
 Variant Invoke(const ObjectRef& object, const QString& member, CallKind kind, Args& args);
 Variant Call(const ObjectRef& object, const QString& member, std::initializer_list<Arg> args = {});
 Variant Get(const ObjectRef& object, const QString& member, std::initializer_list<Arg> index = {});

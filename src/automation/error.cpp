@@ -11,6 +11,7 @@ QString DefaultDescription(long number) {
   switch (number) {
     case errc::InvalidProcedureCall: return QStringLiteral("Invalid procedure call or argument");
     case errc::Overflow: return QStringLiteral("Number out of range for its type");
+    case errc::OutOfMemory: return QStringLiteral("Not enough memory");
     case errc::SubscriptOutOfRange: return QStringLiteral("Index out of range");
     case errc::TypeMismatch: return QStringLiteral("Value of the wrong type");
     case errc::ObjectNotSet: return QStringLiteral("Object reference is empty");

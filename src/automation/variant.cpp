@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace corvimo::automation {
 namespace {
@@ -264,22 +265,45 @@ bool operator==(const Variant& a, const Variant& b) {
 
 // --- SafeArray ---------------------------------------------------------------
 
+namespace {
+
+// The element count of lower..upper, worked out in 64 bits so that no pair of
+// 32-bit bounds can overflow it; raises when the bounds make no array.
+std::int64_t ElementCount(std::int32_t lower, std::int32_t upper) {
+  const std::int64_t count = std::int64_t{upper} - lower + 1;
+  if (count < 0) RaiseHere(errc::SubscriptOutOfRange);
+  if (count > SafeArray::kMaxElements) RaiseHere(errc::OutOfMemory);
+  return count;
+}
+
+void ResizeElements(std::vector<Variant>& elements, std::int64_t count) {
+  try {
+    elements.resize(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    RaiseHere(errc::OutOfMemory);
+  }
+}
+
+}  // namespace
+
 SafeArray SafeArray::OneDim(std::int32_t lower, std::int32_t upper) {
-  if (upper < lower - 1) RaiseHere(errc::SubscriptOutOfRange);
+  const std::int64_t count = ElementCount(lower, upper);
   SafeArray array;
-  array.bounds_.push_back({lower, upper - lower + 1});
-  array.elements_.resize(static_cast<std::size_t>(upper - lower + 1));
+  array.bounds_.push_back({lower, static_cast<std::int32_t>(count)});
+  ResizeElements(array.elements_, count);
   return array;
 }
 
 SafeArray SafeArray::TwoDim(std::int32_t lower1, std::int32_t upper1, std::int32_t lower2,
                             std::int32_t upper2) {
-  if (upper1 < lower1 - 1 || upper2 < lower2 - 1) RaiseHere(errc::SubscriptOutOfRange);
+  const std::int64_t count1 = ElementCount(lower1, upper1);
+  const std::int64_t count2 = ElementCount(lower2, upper2);
+  // Each count is at most the cap (2^24), so the product fits 64 bits.
+  if (count1 * count2 > kMaxElements) RaiseHere(errc::OutOfMemory);
   SafeArray array;
-  array.bounds_.push_back({lower1, upper1 - lower1 + 1});
-  array.bounds_.push_back({lower2, upper2 - lower2 + 1});
-  array.elements_.resize(static_cast<std::size_t>(upper1 - lower1 + 1) *
-                         static_cast<std::size_t>(upper2 - lower2 + 1));
+  array.bounds_.push_back({lower1, static_cast<std::int32_t>(count1)});
+  array.bounds_.push_back({lower2, static_cast<std::int32_t>(count2)});
+  ResizeElements(array.elements_, count1 * count2);
   return array;
 }
 
@@ -291,7 +315,9 @@ std::int32_t SafeArray::LBound(int dimension) const {
 std::int32_t SafeArray::UBound(int dimension) const {
   if (dimension < 1 || dimension > Dimensions()) RaiseHere(errc::SubscriptOutOfRange);
   const Bound& b = bounds_[static_cast<std::size_t>(dimension - 1)];
-  return b.lower + b.count - 1;
+  // lower + count can pass the 32-bit range when the upper bound is the
+  // largest Long; the upper bound itself always fits.
+  return static_cast<std::int32_t>(std::int64_t{b.lower} + b.count - 1);
 }
 
 std::size_t SafeArray::Offset(std::int32_t i) const {
@@ -318,9 +344,9 @@ const Variant& SafeArray::At(std::int32_t i, std::int32_t j) const { return elem
 
 void SafeArray::RedimPreserve(std::int32_t upper) {
   if (Dimensions() != 1) RaiseHere(errc::SubscriptOutOfRange);
-  if (upper < bounds_[0].lower - 1) RaiseHere(errc::SubscriptOutOfRange);
-  bounds_[0].count = upper - bounds_[0].lower + 1;
-  elements_.resize(static_cast<std::size_t>(bounds_[0].count));
+  const std::int64_t count = ElementCount(bounds_[0].lower, upper);
+  ResizeElements(elements_, count);
+  bounds_[0].count = static_cast<std::int32_t>(count);
 }
 
 bool operator==(const SafeArray& a, const SafeArray& b) {

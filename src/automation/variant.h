@@ -102,8 +102,17 @@ class Variant {
 
 // An array of variants with one or two dimensions, each with its own lower
 // bound, as automation passes arrays.
+//
+// Bounds may come from another process, so they are checked before anything
+// is allocated: an upper bound below lower - 1 raises 9, and an array of more
+// than kMaxElements elements (in all, or along one dimension) raises 7, as
+// does an allocation that fails. No array the system uses comes near the cap
+// (the largest are instruction lists of a few thousand commands); it only
+// stops a bad bound from asking for gigabytes.
 class SafeArray {
  public:
+  static constexpr std::int64_t kMaxElements = std::int64_t{16} * 1024 * 1024;
+
   SafeArray() = default;
   // Elements lower..upper; upper = lower - 1 gives an empty array.
   static SafeArray OneDim(std::int32_t lower, std::int32_t upper);
@@ -123,7 +132,8 @@ class SafeArray {
   const Variant& At(std::int32_t i, std::int32_t j) const;
 
   // Changes the upper bound of a one-dimensional array, keeping the elements
-  // that remain in range.
+  // that remain in range. Raises like OneDim and then leaves the array as it
+  // was.
   void RedimPreserve(std::int32_t upper);
 
   // Elements in storage order: the first index runs fastest.

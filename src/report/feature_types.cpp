@@ -160,7 +160,9 @@ std::int16_t NextSequenceNumber(const QString& infoFile, std::int16_t type) {
 }
 
 std::int16_t RecordSequenceNumber(const QString& infoFile, std::int16_t type, std::int16_t sequenceNumber) {
-  if (infoFile.trimmed().isEmpty()) return 0;
+  // No program information file, nothing to record: that is no failed write,
+  // and the report must not tell the operator that one failed.
+  if (infoFile.trimmed().isEmpty()) return 1;
   return platform::WriteIniString(infoFile, QString::fromLatin1(platform::settings::kLastSeqUsedSection),
                                   FeatureTypeWord(type), QString::number(sequenceNumber));
 }

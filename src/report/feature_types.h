@@ -49,7 +49,10 @@ QString FeatureTypeName(std::int16_t type);
 // The string number of a type's name; 0 for a type that has none.
 std::int32_t FeatureTypeNameString(std::int16_t type);
 
-// The type word ("MeasureCircle" for 4, 5 and 6), or empty text.
+// The type word ("MeasureCircle" for 4, 5 and 6), or empty text. A type with
+// no word (23 to 28, and every type the table lacks) keeps its sequence
+// counter under the empty key, the line "=n" of "LastSeqUsed", which reads
+// back as it is written.
 QString FeatureTypeWord(std::int16_t type);
 
 // The suffix of automatic labels ("_CIRC"), or empty text.
@@ -72,8 +75,9 @@ QString RowDefaultsWord(std::int16_t type);
 std::int16_t NextSequenceNumber(const QString& infoFile, std::int16_t type);
 
 // Records a sequence number as the type word's entry of "LastSeqUsed".
-// Returns the write's result: nonzero when written, 0 when not (also for a
-// blank file path, which writes nothing).
+// Returns the write's result: nonzero when written, 0 when the write failed.
+// A blank file path means the host has no program information file: nothing
+// is written and the result is nonzero, as there is no failure to report.
 std::int16_t RecordSequenceNumber(const QString& infoFile, std::int16_t type, std::int16_t sequenceNumber);
 
 }  // namespace corvimo::report

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sys/locked_file.h"
+#include "sys/paths.h"
 
 namespace corvimo::sys {
 namespace {
@@ -153,7 +154,7 @@ std::optional<QString> IniText::Value(const QString& section, const QString& key
 bool IniText::CanWrite(const QString& section, const QString& key, const QString& value) {
   const QString s = Trim(section);
   const QString k = Trim(key);
-  if (s.isEmpty() || k.isEmpty()) return false;
+  if (s.isEmpty()) return false;
   if (HasLineBreakOrNul(s) || HasLineBreakOrNul(k) || HasLineBreakOrNul(value)) return false;
   if (s.contains(QLatin1Char(']'))) return false;
   if (k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')))
@@ -206,7 +207,7 @@ bool IniText::Set(const QString& section, const QString& key, const QString& val
 }
 
 std::optional<QString> ReadProfileString(const QString& path, const QString& section, const QString& key) {
-  if (path.isEmpty()) return std::nullopt;
+  if (IsBlankPath(path)) return std::nullopt;
   QByteArray bytes;
   if (ReadWholeFile(path, bytes) != ReadStatus::Ok) return std::nullopt;
   return IniText(std::move(bytes)).Value(section, key);
@@ -214,7 +215,7 @@ std::optional<QString> ReadProfileString(const QString& path, const QString& sec
 
 bool WriteProfileString(const QString& path, const QString& section, const QString& key,
                         const QString& value) {
-  if (path.isEmpty() || !IniText::CanWrite(section, key, value)) return false;
+  if (IsBlankPath(path) || !IniText::CanWrite(section, key, value)) return false;
   const RewriteStatus status =
       RewriteFileLocked(path, [&](const std::optional<QByteArray>& current) -> std::optional<QByteArray> {
         IniText text(current.value_or(QByteArray()));

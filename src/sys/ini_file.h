@@ -14,7 +14,9 @@
 // trimmed of blanks; a value is trimmed of blanks and of one pair of
 // surrounding quotes ("..." or '...') when read. The first matching section
 // and the first matching key in it count. Lines beginning with ";" are
-// comments. The file belongs to the host: a write changes exactly one line
+// comments. An empty key (after trimming) is a key like any other, the line
+// "=Value", so what is written under it reads back under it. The file
+// belongs to the host: a write changes exactly one line
 // (or adds one, or a section header and one), and every other byte of the
 // file stays as it was. Texts are UTF-8; a line that is no valid UTF-8 is
 // read byte for byte (Latin-1).
@@ -33,8 +35,8 @@ class IniText {
   // its "=" it stays as it was), a missing key is added after the section's
   // last entry, a missing section is added at the end. False, changing
   // nothing, when the names or the value cannot be written so they read back:
-  // an empty section or key, a section with "]", a key with "=" or beginning
-  // with "[" or ";", or a line break or NUL anywhere.
+  // an empty section, a section with "]", a key with "=" or beginning with
+  // "[" or ";", or a line break or NUL anywhere.
   bool Set(const QString& section, const QString& key, const QString& value);
 
   static bool CanWrite(const QString& section, const QString& key, const QString& value);

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
+
+#include "sys/paths.h"
 
 namespace corvimo::sys {
 namespace {
@@ -83,14 +86,36 @@ bool LockExclusive(int fd) {
   return true;
 }
 
+// A name for the temporary file that no other writer uses: the target's name,
+// ".tmp-" and six random letters or digits.
+QByteArray TemporaryName(const QByteArray& targetName) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  QByteArray name = targetName + ".tmp-";
+  for (int i = 0; i < 6; ++i) name += kAlphabet[QRandomGenerator::system()->bounded(36)];
+  return name;
+}
+
+// Creates the temporary file beside the target under a fresh name. The folder
+// may be shared with other users (a part-program folder), so the name must
+// not be one that somebody else prepared: O_EXCL refuses any name that
+// exists, a planted symbolic link included, and another name is tried.
+// Returns the descriptor, or -1 with errno set.
+int CreateTemporary(const QByteArray& targetName, mode_t mode, QByteArray& tempName) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    tempName = TemporaryName(targetName);
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Writes the new content beside the target and renames it into place.
 bool ReplaceContent(const QString& target, const QByteArray& content, const struct stat* old) {
   const QByteArray targetName = Encoded(target);
-  const QByteArray tempName = targetName + ".tmp";
-  // The temporary name is fixed: we hold the lock, and a leftover from a
-  // crashed writer is simply truncated and reused.
+  // A new file gets the usual 0666 less the umask; a replaced one its old mode.
   const mode_t mode = old != nullptr ? (old->st_mode & 07777) : 0666;
-  Fd temp(::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  QByteArray tempName;
+  Fd temp(CreateTemporary(targetName, mode, tempName));
   if (!temp.Valid()) return false;
   bool ok = true;
   if (old != nullptr) {
@@ -118,6 +143,7 @@ bool ReplaceContent(const QString& target, const QByteArray& content, const stru
 
 ReadStatus ReadWholeFile(const QString& path, QByteArray& bytes) {
   bytes.clear();
+  if (IsBlankPath(path)) return ReadStatus::Missing;
   Fd fd(::open(Encoded(path).constData(), O_RDONLY | O_CLOEXEC));
   if (!fd.Valid()) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
   struct stat st {};
@@ -126,10 +152,12 @@ ReadStatus ReadWholeFile(const QString& path, QByteArray& bytes) {
 }
 
 RewriteStatus RewriteFileLocked(const QString& path, const FileChange& change) {
-  if (path.isEmpty()) return RewriteStatus::Failed;
+  if (IsBlankPath(path)) return RewriteStatus::Failed;
   const QString target = ResolveTarget(path);
   const QByteArray lockName = Encoded(target) + ".lock";
-  Fd lock(::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  // Never through a link: one planted in a shared folder would make the lock
+  // create a file wherever it points.
+  Fd lock(::open(lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!lock.Valid() || !LockExclusive(lock.Get())) return RewriteStatus::Failed;
 
   std::optional<QByteArray> current;

@@ -11,7 +11,16 @@
 // exclusive lock on a lock file beside the file (flock on "<file>.lock"),
 // reads the file again, applies its change, writes a temporary file beside
 // it, flushes it to disk and renames it over the old one. Two writers thus
-// lose nothing, and a crash leaves the old file or the new one.
+// lose nothing, and a crash leaves the old file or the new one (and perhaps a
+// "<file>.tmp-xxxxxx" that nothing reads).
+//
+// The folder may be shared with other users, so neither the lock file nor the
+// temporary file is ever opened through a symbolic link: the temporary file
+// gets a fresh random name and is created exclusively, and a lock file that
+// is a link makes the write fail.
+//
+// A path of nothing but blanks names no file (sys/paths.h): it reads as
+// missing, and a write fails without creating anything.
 namespace corvimo::sys {
 
 enum class ReadStatus { Ok, Missing, Failed };

@@ -8,4 +8,6 @@ QString ToNativePath(const QString& systemPath) {
   return path;
 }
 
+bool IsBlankPath(const QString& path) { return path.trimmed().isEmpty(); }
+
 }  // namespace corvimo::sys

@@ -13,4 +13,9 @@ namespace corvimo::sys {
 // letters mean nothing on this file system and are left as text.
 QString ToNativePath(const QString& systemPath);
 
+// True for a path of nothing but blanks (spaces, tabs, line ends), or none at
+// all. Such a path names no file: readers find nothing and writers write
+// nothing, rather than make a file named by blanks in the current folder.
+bool IsBlankPath(const QString& path);
+
 }  // namespace corvimo::sys

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "sys/locked_file.h"
+#include "sys/paths.h"
 #include "sys/reg_file.h"
 
 namespace corvimo::sys::registry {
@@ -83,7 +84,7 @@ QString DefaultHivePath() {
 
 QString HivePath() {
   const QString path = qEnvironmentVariable("CORVIMO_REGISTRY");
-  return path.isEmpty() ? DefaultHivePath() : path;
+  return IsBlankPath(path) ? DefaultHivePath() : path;
 }
 
 Status OpenKey(const QString& parent, const QString& subKey, QString& key) {

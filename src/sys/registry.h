@@ -30,7 +30,8 @@ enum class Status {
 
 // The hive file's path (file-system form).
 QString HivePath();
-// The per-user default path, used when CORVIMO_REGISTRY is unset or empty.
+// The per-user default path, used when CORVIMO_REGISTRY is unset, empty or
+// blank.
 QString DefaultHivePath();
 
 // Opens subKey below parent (a handle or kLocalMachine) for reading and

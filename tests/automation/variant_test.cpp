@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <tuple>
 
 using namespace corvimo::automation;
 
@@ -126,4 +129,67 @@ TEST(Variant, KeepsTheAutomationTypesApart) {
   EXPECT_FALSE(Variant(std::int16_t{1}) == Variant(1));
   EXPECT_EQ(Variant().ToObject(), nullptr);
   EXPECT_EQ(Variant(ObjectRef()).TypeName(), QStringLiteral("Nothing"));
+}
+
+// Bounds may arrive from another process: whatever they are, making the array
+// either works or raises an automation error; nothing overflows, and nothing
+// asks for more memory than the cap allows.
+TEST(SafeArray, BoundsFromOutsideGiveAnArrayOrAnAutomationError) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const auto cap = static_cast<std::int32_t>(SafeArray::kMaxElements);
+  struct Case {
+    const char* what;
+    std::function<SafeArray()> make;
+    long error;  // 0: made
+  };
+  const Case cases[] = {
+      {"every Long", [&] { return SafeArray::OneDim(kMin, kMax); }, errc::OutOfMemory},
+      {"from 0 to the largest Long", [&] { return SafeArray::OneDim(0, kMax); }, errc::OutOfMemory},
+      {"one past the cap", [&] { return SafeArray::OneDim(1, cap + 1); }, errc::OutOfMemory},
+      {"upper below lower - 1", [&] { return SafeArray::OneDim(kMax, kMin); }, errc::SubscriptOutOfRange},
+      {"lowest Long alone", [&] { return SafeArray::OneDim(kMin, kMin); }, 0},
+      {"largest Long alone", [&] { return SafeArray::OneDim(kMax, kMax); }, 0},
+      {"empty just below the largest Long", [&] { return SafeArray::OneDim(kMax, kMax - 1); }, 0},
+      {"65536 by 65536", [&] { return SafeArray::TwoDim(0, 65535, 1, 65536); }, errc::OutOfMemory},
+      {"4096 by 4097", [&] { return SafeArray::TwoDim(0, 4095, 0, 4096); }, errc::OutOfMemory},
+      {"every Long by none", [&] { return SafeArray::TwoDim(kMin, kMax, 0, -1); }, errc::OutOfMemory},
+      {"second dimension backwards", [&] { return SafeArray::TwoDim(0, 1, 0, -2); },
+       errc::SubscriptOutOfRange},
+      {"corners of the Long range", [&] { return SafeArray::TwoDim(kMax - 1, kMax, kMin, kMin + 2); }, 0},
+  };
+  for (const Case& c : cases) {
+    SafeArray made;
+    EXPECT_EQ(ErrorOf([&] { made = c.make(); }), c.error) << c.what;
+  }
+
+  const SafeArray top = SafeArray::OneDim(kMax, kMax);
+  EXPECT_EQ(top.LBound(), kMax);
+  EXPECT_EQ(top.UBound(), kMax);
+  const SafeArray corners = SafeArray::TwoDim(kMax - 1, kMax, kMin, kMin + 2);
+  EXPECT_EQ(corners.Size(), 6u);
+  EXPECT_EQ(corners.UBound(1), kMax);
+  EXPECT_EQ(corners.UBound(2), kMin + 2);
+  EXPECT_EQ(ErrorOf([&] { corners.At(kMax, kMin + 2); }), 0);
+}
+
+TEST(SafeArray, ARedimThatCannotBeMadeLeavesTheArrayAsItWas) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  SafeArray list = SafeArray::OneDim(1, 2);
+  list.At(2) = "kept";
+  SafeArray low = SafeArray::OneDim(kMin, kMin);
+  for (const auto& [array, upper, error] :
+       {std::tuple{&list, kMax, errc::OutOfMemory}, std::tuple{&list, -1, errc::SubscriptOutOfRange},
+        std::tuple{&low, kMax, errc::OutOfMemory}}) {
+    const SafeArray before = *array;
+    EXPECT_EQ(ErrorOf([&] { array->RedimPreserve(upper); }), error) << upper;
+    EXPECT_TRUE(*array == before) << upper;
+  }
+  list.RedimPreserve(3);
+  EXPECT_EQ(list.At(2), Variant("kept"));
+  EXPECT_EQ(list.UBound(), 3);
+  list.RedimPreserve(0);
+  EXPECT_EQ(list.Size(), 0u);
+  EXPECT_EQ(list.UBound(), 0);
 }

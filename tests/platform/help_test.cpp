@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/scoped_environment.h"
 #include "support/scoped_registry.h"
 #include "sys/help_viewer.h"
 #include "sys/program_folder.h"
@@ -18,6 +19,7 @@ using corvimo::platform::GetLanguageCode;
 using corvimo::platform::IsHtmlHelp;
 using corvimo::platform::SetCurrentHelpFile;
 using corvimo::platform::ShowHelpTopic;
+using corvimo::testing::ScopedEnvironmentVariable;
 using corvimo::testing::ScopedRegistry;
 
 TEST(LanguageCode, EveryIdOfTheTableAndEnglishForTheRest) {
@@ -49,8 +51,6 @@ class HelpTest : public ::testing::Test {
             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Quorivant\\Settings]\n\"InstallDirectory\"=\"") +
         dir_.filePath(QStringLiteral("host")) + QStringLiteral("\""));
     SetCurrentHelpFile(QString());
-    qputenv("CORVIMO_CHM_VIEWER", "chm-viewer");
-    qputenv("CORVIMO_HLP_VIEWER", "hlp-viewer");
     corvimo::sys::SetHelpProcessStarterForTesting([this](const QString& program, const QStringList& args) {
       started_.push_back(QStringList{program} + args);
       return true;
@@ -59,8 +59,6 @@ class HelpTest : public ::testing::Test {
   void TearDown() override {
     corvimo::sys::SetProgramFolderForTesting(QString());
     corvimo::sys::SetHelpProcessStarterForTesting({});
-    qunsetenv("CORVIMO_CHM_VIEWER");
-    qunsetenv("CORVIMO_HLP_VIEWER");
     SetCurrentHelpFile(QString());
   }
 
@@ -71,6 +69,11 @@ class HelpTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   ScopedRegistry registry_;
+  // A viewer per format and no common one; the variables are put back as
+  // they were when the test ends.
+  ScopedEnvironmentVariable chmViewer_{"CORVIMO_CHM_VIEWER", "chm-viewer"};
+  ScopedEnvironmentVariable hlpViewer_{"CORVIMO_HLP_VIEWER", "hlp-viewer"};
+  ScopedEnvironmentVariable commonViewer_{"CORVIMO_HELP_VIEWER", std::nullopt};
   QString program_;
   QString bin_;
   std::vector<QStringList> started_;
@@ -140,6 +143,30 @@ TEST_F(HelpTest, TheFormatChoosesTheViewerAndTopicsGoAsArguments) {
   EXPECT_EQ(ShowHelpTopic(nullptr, 12000), 1);
   EXPECT_EQ(started_.back(), (QStringList{"chm-viewer", "x/y;rm -rf ~.chm", "12000"}));
 
-  qunsetenv("CORVIMO_CHM_VIEWER");
+  chmViewer_.Set(std::nullopt);
   EXPECT_EQ(ShowHelpTopic(nullptr, 1), 0);  // no viewer set
+}
+
+// The viewers a help test sets are its own: the next test, in this program or
+// after it, finds the variables as they were.
+TEST(HelpTestViewers, AreThoseOfTheTestAloneAndComeBackAfterIt) {
+  ScopedEnvironmentVariable chm("CORVIMO_CHM_VIEWER", "developer-chm");
+  ScopedEnvironmentVariable hlp("CORVIMO_HLP_VIEWER", std::nullopt);
+  ScopedEnvironmentVariable common("CORVIMO_HELP_VIEWER", "");
+  {
+    struct Probe : HelpTest {
+      void TestBody() override {}
+      void Run() {
+        SetUp();
+        EXPECT_EQ(qgetenv("CORVIMO_CHM_VIEWER"), "chm-viewer");
+        EXPECT_FALSE(qEnvironmentVariableIsSet("CORVIMO_HELP_VIEWER"));
+        TearDown();
+      }
+    } probe;
+    probe.Run();
+  }
+  EXPECT_EQ(qgetenv("CORVIMO_CHM_VIEWER"), "developer-chm");
+  EXPECT_FALSE(qEnvironmentVariableIsSet("CORVIMO_HLP_VIEWER"));
+  EXPECT_TRUE(qEnvironmentVariableIsSet("CORVIMO_HELP_VIEWER"));
+  EXPECT_EQ(qgetenv("CORVIMO_HELP_VIEWER"), "");
 }

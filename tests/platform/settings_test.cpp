@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -69,6 +70,30 @@ TEST(Settings, IniReadsAndWrites) {
   EXPECT_EQ(WriteIniString(dir.filePath(QStringLiteral("missing/Part.ini")), QStringLiteral("A"),
                            QStringLiteral("k"), QStringLiteral("v")),
             0);
+}
+
+// A path of blanks is no file: reading finds nothing and writing writes
+// nothing, even where a file of that name happens to exist in the current
+// folder.
+TEST(Settings, ABlankIniPathIsNoFile) {
+  QTemporaryDir dir;
+  const QString previousFolder = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  QFile planted(dir.filePath(QStringLiteral(" ")));
+  ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+  planted.write("[A]\nk=1\n");
+  planted.close();
+  for (const char* blank : {"", " ", "   ", "\t "}) {
+    const QString path = QString::fromLatin1(blank);
+    EXPECT_EQ(ReadIniString(path, QStringLiteral("A"), QStringLiteral("k")), QString()) << '"' << blank << '"';
+    EXPECT_EQ(WriteIniString(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2")), 0)
+        << '"' << blank << '"';
+  }
+  QDir::setCurrent(previousFolder);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral(" ")});
+  ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+  EXPECT_EQ(planted.readAll(), "[A]\nk=1\n");
 }
 
 TEST(Settings, CatalogueNames) {

@@ -164,13 +164,31 @@ TEST_F(SequenceNumberTest, BadEntriesRaiseToTheCaller) {
   }
 }
 
+// A host without a part program gives a blank path: there is no file, so
+// nothing is written, and nothing failed either (the report would otherwise
+// tell the operator that the number could not be recorded).
 TEST_F(SequenceNumberTest, BlankPathAlwaysGivesOneAndWritesNothing) {
-  for (const QString& blank : {QString(), QString("   ")}) {
+  for (const QString& blank : {QString(), QString("   "), QString(" \t ")}) {
     EXPECT_EQ(NextSequenceNumber(blank, 5), 1);
-    EXPECT_EQ(RecordSequenceNumber(blank, 5, 4), 0);
+    EXPECT_NE(RecordSequenceNumber(blank, 5, 4), 0) << "nothing to record is no failure";
     EXPECT_EQ(NextSequenceNumber(blank, 5), 1);
   }
   EXPECT_FALSE(QFile::exists(InfoFile()));
+}
+
+// Types without a type word (the parallel-line types 23 to 28) count under
+// the empty key, the line "=n" of "LastSeqUsed": what is recorded is read
+// back, so their labels advance as the others do.
+TEST_F(SequenceNumberTest, TypesWithoutATypeWordCountUnderTheEmptyKey) {
+  EXPECT_EQ(NextSequenceNumber(InfoFile(), 23), 1);
+  EXPECT_NE(RecordSequenceNumber(InfoFile(), 23, 1), 0);
+  EXPECT_EQ(NextSequenceNumber(InfoFile(), 23), 2);
+  EXPECT_EQ(DefaultFeatureLabel(28, NextSequenceNumber(InfoFile(), 28)), "_CPLR2") << "23 to 28 share it";
+  EXPECT_NE(RecordSequenceNumber(InfoFile(), 5, 7), 0);
+  EXPECT_EQ(NextSequenceNumber(InfoFile(), 26), 2) << "the circles count apart";
+  QFile file(InfoFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "[LastSeqUsed]\n=1\nMeasureCircle=7\n");
 }
 
 TEST_F(SequenceNumberTest, FailedWriteReportsZero) {

@@ -11,11 +11,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "support/scoped_environment.h"
 #include "sys/ini_file.h"
 #include "sys/reg_file.h"
 #include "sys/registry.h"
 
 namespace reg = corvimo::sys::registry;
+using corvimo::testing::ScopedEnvironmentVariable;
 
 namespace {
 
@@ -42,7 +44,6 @@ std::unique_ptr<QProcess> StartWriter(const QString& kind, const QString& writer
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("CORVIMO_TEST_WRITER"),
              kind + QLatin1Char(':') + writer + QLatin1Char(':') + file);
-  if (kind == QLatin1String("reg")) env.insert(QStringLiteral("CORVIMO_REGISTRY"), file);
   process->setProcessEnvironment(env);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process->start(QCoreApplication::applicationFilePath(),
@@ -127,10 +128,8 @@ void RunTwoWriters(const QString& kind, const QString& file) {
 TEST(ConcurrentWrites, TwoProcessesWritingIntoOneHiveLoseNothing) {
   const auto dir = MakeDir();
   const QString hive = dir->filePath(QStringLiteral("registry.reg"));
-  const QByteArray saved = qgetenv("CORVIMO_REGISTRY");
-  qputenv("CORVIMO_REGISTRY", QFile::encodeName(hive));
+  const ScopedEnvironmentVariable registry("CORVIMO_REGISTRY", QFile::encodeName(hive));
   RunTwoWriters(QStringLiteral("reg"), hive);
-  qputenv("CORVIMO_REGISTRY", saved);
 }
 
 TEST(ConcurrentWrites, TwoProcessesWritingIntoOneIniFileLoseNothing) {
@@ -145,6 +144,9 @@ TEST(ConcurrentWrites, DISABLED_WriterProcess) {
   const QString& kind = role[0];
   const QString& writer = role[1];
   const QString& file = role[2];
+  // The writer is a test program too, with a throw-away hive of its own;
+  // the hive it shares with the other writer is named in its role.
+  const ScopedEnvironmentVariable registry("CORVIMO_REGISTRY", QFile::encodeName(file));
   QString key;
   if (kind == QLatin1String("reg")) {
     ASSERT_EQ(reg::CreateKey(QString::fromLatin1(reg::kLocalMachine),

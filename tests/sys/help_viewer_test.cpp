@@ -9,19 +9,21 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/scoped_environment.h"
 #include "sys/program_folder.h"
 
 using corvimo::sys::HelpFormat;
 using corvimo::sys::HelpViewerProgram;
 using corvimo::sys::LaunchHelpViewer;
+using corvimo::testing::ScopedEnvironmentVariable;
 
 namespace {
 
+// No viewer set while a test runs, and afterwards the variables as they were.
 struct EnvGuard {
-  ~EnvGuard() {
-    for (const char* name : {"CORVIMO_CHM_VIEWER", "CORVIMO_HLP_VIEWER", "CORVIMO_HELP_VIEWER"})
-      qunsetenv(name);
-  }
+  ScopedEnvironmentVariable chm{"CORVIMO_CHM_VIEWER", std::nullopt};
+  ScopedEnvironmentVariable hlp{"CORVIMO_HLP_VIEWER", std::nullopt};
+  ScopedEnvironmentVariable common{"CORVIMO_HELP_VIEWER", std::nullopt};
 };
 
 }  // namespace
@@ -62,14 +64,12 @@ TEST(HelpViewer, TheViewerGetsFileAndTopicAsTheyAreWithoutAShell) {
 }
 
 TEST(ProgramFolder, TestsAndTheEnvironmentOverrideTheExecutablesFolder) {
-  const QByteArray saved = qgetenv("CORVIMO_PROGRAM_DIR");
-  qunsetenv("CORVIMO_PROGRAM_DIR");
+  ScopedEnvironmentVariable programDir("CORVIMO_PROGRAM_DIR", std::nullopt);
   EXPECT_EQ(corvimo::sys::ProgramFolder(), QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
-  qputenv("CORVIMO_PROGRAM_DIR", "/opt/agent/");
+  programDir.Set("/opt/agent/");
   EXPECT_EQ(corvimo::sys::ProgramFolder(), QStringLiteral("/opt/agent"));
   corvimo::sys::SetProgramFolderForTesting(QStringLiteral("/tmp/p"));
   EXPECT_EQ(corvimo::sys::ProgramFolder(), QStringLiteral("/tmp/p"));
   corvimo::sys::SetProgramFolderForTesting(QString());
   EXPECT_EQ(corvimo::sys::ProgramFolder(), QStringLiteral("/opt/agent"));
-  qputenv("CORVIMO_PROGRAM_DIR", saved);
 }

@@ -86,6 +86,8 @@ TEST(IniText, AWriteChangesOneLineAndKeepsEveryOtherByte) {
       {"a lone CR at the end is half a line end", "[A]\r\nx=1\r", "B", "y", "2",
        "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n"},
       {"creates the content of a new file", "", "MeasureWizard", "Mode", "1", "[MeasureWizard]\nMode=1\n"},
+      {"an empty key is the line \"=value\"", "[A]\nk=1\n", "A", "", "7", "[A]\nk=1\n=7\n"},
+      {"and is found again to be replaced", "[A]\n = 6\nk=1\n", "A", " ", "7", "[A]\n = 7\nk=1\n"},
       {"keeps a byte-order mark and ANSI bytes", "\xEF\xBB\xBF[A]\nK\xE4se=1\n", "A", "K\xC3\xA4se",
        "\xC3\xBC", "\xEF\xBB\xBF[A]\nK\xE4se=\xC3\xBC\n"},
   };
@@ -102,7 +104,6 @@ TEST(IniText, AWriteChangesOneLineAndKeepsEveryOtherByte) {
 TEST(IniText, RefusesWhatWouldNotReadBack) {
   for (const auto& [section, key, value] :
        std::initializer_list<std::tuple<QString, QString, QString>>{{"", "k", "v"},
-                                                                    {"A", "", "v"},
                                                                     {"A]", "k", "v"},
                                                                     {"A", "k=x", "v"},
                                                                     {"A", "[k", "v"},

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 
+#include "support/scoped_environment.h"
 #include "support/scoped_registry.h"
 #include "sys/reg_file.h"
 
 namespace reg = corvimo::sys::registry;
+using corvimo::testing::ScopedEnvironmentVariable;
 using corvimo::testing::ScopedRegistry;
 using reg::Status;
 
@@ -100,20 +102,30 @@ TEST(Registry, ValuesListInFileOrderWithTheirData) {
 }
 
 TEST(Registry, TheHivePathComesFromTheEnvironmentOrTheUsersConfigFolder) {
-  const QByteArray savedRegistry = qgetenv("CORVIMO_REGISTRY");
-  const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
-  qputenv("XDG_CONFIG_HOME", "/cfg");
+  ScopedEnvironmentVariable registry("CORVIMO_REGISTRY", std::nullopt);
+  ScopedEnvironmentVariable config("XDG_CONFIG_HOME", "/cfg");
   EXPECT_EQ(reg::DefaultHivePath(), QStringLiteral("/cfg/corvimo/registry.reg"));
-  qunsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(reg::DefaultHivePath(), QDir::homePath() + QStringLiteral("/.config/corvimo/registry.reg"));
-  qputenv("CORVIMO_REGISTRY", "");
   EXPECT_EQ(reg::HivePath(), reg::DefaultHivePath());
-  qputenv("CORVIMO_REGISTRY", "/elsewhere/hive.reg");
+  config.Set(std::nullopt);
+  EXPECT_EQ(reg::DefaultHivePath(), QDir::homePath() + QStringLiteral("/.config/corvimo/registry.reg"));
+  // Empty or blank names no file: the default is used, never a hive named
+  // by blanks in the current folder.
+  for (const char* blank : {"", "   ", "\t"}) {
+    registry.Set(blank);
+    EXPECT_EQ(reg::HivePath(), reg::DefaultHivePath()) << '"' << blank << '"';
+  }
+  registry.Set("/elsewhere/hive.reg");
   EXPECT_EQ(reg::HivePath(), QStringLiteral("/elsewhere/hive.reg"));
-  qputenv("CORVIMO_REGISTRY", savedRegistry);
-  if (savedXdg.isEmpty()) {
-    qunsetenv("XDG_CONFIG_HOME");
-  } else {
-    qputenv("XDG_CONFIG_HOME", savedXdg);
+}
+
+// Every test program starts with settings of its own (the test main's
+// TestEnvironment), so a test that forgets its own hive still never reads or
+// writes the developer's.
+TEST(TestEnvironment, TheHiveAndTheConfigFolderAreThrowAwayAndNoViewerIsSet) {
+  const QString temporary = QDir::tempPath() + QStringLiteral("/corvimo-test-");
+  EXPECT_TRUE(reg::HivePath().startsWith(temporary)) << reg::HivePath().toStdString();
+  EXPECT_TRUE(reg::DefaultHivePath().startsWith(temporary)) << reg::DefaultHivePath().toStdString();
+  for (const char* viewer : {"CORVIMO_CHM_VIEWER", "CORVIMO_HLP_VIEWER", "CORVIMO_HELP_VIEWER"}) {
+    EXPECT_FALSE(qEnvironmentVariableIsSet(viewer)) << viewer;
   }
 }

@@ -1,0 +1,23 @@
+#include "support/scoped_environment.h"
+
+#include <QtGlobal>
+
+namespace corvimo::testing {
+
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
+    : name_(name) {
+  if (qEnvironmentVariableIsSet(name)) previous_ = qgetenv(name);
+  Set(value);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() { Set(previous_); }
+
+void ScopedEnvironmentVariable::Set(const std::optional<QByteArray>& value) {
+  if (value) {
+    qputenv(name_.constData(), *value);
+  } else {
+    qunsetenv(name_.constData());
+  }
+}
+
+}  // namespace corvimo::testing
