@@ -84,6 +84,15 @@ class Measure : public automation::DispatchObject<Measure> {
   void InternalSendCommand(const automation::Variant& v,
                            const automation::Variant& vError = automation::Variant::Missing());
 
+  // The other messages to the host; each does nothing once the agent is
+  // terminated or has no context. Not on the automation interface.
+  void ReportCompletion(bool bCancelledOrFailed);
+  void PostInstructions(const automation::Variant& instructions);
+  void AbortCommand(std::int32_t id);
+  // Returns the host's identifier of the command, 0 when nothing was posted.
+  std::int32_t PostCommand(const automation::Variant& command, bool& notify);
+  void PostPriorityCommand(const automation::Variant& command);
+
   // --- Fields and properties ------------------------------------------------
   bool CancelFlag() const { return cancel_; }
   void SetCancelFlag(bool value) { cancel_ = value; }
@@ -167,12 +176,6 @@ class Measure : public automation::DispatchObject<Measure> {
   void ReportStepError(long number, const QString& description);
   std::int16_t ShowAgentMessage(const QString& text, std::int16_t options, const QString* title);
 
-  // Posting wrappers.
-  void ReportCompletion(bool bCancelledOrFailed);
-  void PostInstructions(const automation::Variant& instructions);
-  void AbortCommand(std::int32_t id);
-  std::int32_t PostCommand(const automation::Variant& command, bool& notify);
-  void PostPriorityCommand(const automation::Variant& command);
 
   // Measurement run (measurement_run.cpp).
   bool RunMeasurement();

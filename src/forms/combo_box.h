@@ -48,6 +48,7 @@ class ComboBox : public Control {
 
  protected:
   bool CanTakeFocus() const override { return true; }
+  bool WheelChangesValue() const override { return true; }
   void ApplyColors() override;
   void CopyFrom(const Control& other) override;
   void DetachWidget() override;

@@ -50,6 +50,16 @@ void CommandButton::PerformClick() {
   Fire(Click);
 }
 
+void CommandButton::PressAfterFocus() {
+  if (!TakeFocusForPress(Qt::ShortcutFocusReason)) return;
+  if (CanBePressed()) PerformClick();
+}
+
+bool CommandButton::OnAccessKey() {
+  PressAfterFocus();
+  return true;
+}
+
 bool CommandButton::CanBePressed() const {
   return Widget() != nullptr && Widget()->isVisible() && Widget()->isEnabled();
 }

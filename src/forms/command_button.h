@@ -34,10 +34,16 @@ class CommandButton : public Control {
   void ApplyColors() override;
   void CopyFrom(const Control& other) override;
   void OnPressCompletedEarly() override { PerformClick(); }
+  bool OnAccessKey() override;
 
  private:
   friend class Form;
   void ShowAsDefault(bool isDefault);
+  // A press by key (Enter on the default button, the access key) as a
+  // click makes it: the focus moves to the button first, so that the box
+  // being edited finishes its LostFocus work; then the button runs if it
+  // can still be pressed.
+  void PressAfterFocus();
 
   QString caption_;
   bool default_ = false;

@@ -5,6 +5,7 @@
 #include "forms/dispatch_scope.h"
 #include "forms/event_loop.h"
 #include "forms/form.h"
+#include "forms/handler_errors.h"
 #include "forms/key_codes.h"
 #include "forms/pointer.h"
 
@@ -16,8 +17,6 @@
 
 namespace corvimo::forms {
 namespace {
-
-int g_dispatchDepth = 0;
 
 int ToPixels(int twips, int twipsPerPixel) {
   return static_cast<int>(std::lround(static_cast<double>(twips) / twipsPerPixel));
@@ -36,13 +35,13 @@ std::int16_t ButtonCode(Qt::MouseButton button) {
   }
 }
 
-}  // namespace
+QString HandlerPlace(const QString& form, const QString& control, int index) {
+  QString where = form + u'.' + control;
+  if (index >= 0) where += QStringLiteral("(%1)").arg(index);
+  return where;
+}
 
-namespace detail {
-DispatchScope::DispatchScope() { ++g_dispatchDepth; }
-DispatchScope::~DispatchScope() { --g_dispatchDepth; }
-int DispatchScope::Depth() { return g_dispatchDepth; }
-}  // namespace detail
+}  // namespace
 
 Control::Control(const ControlSite& site, ControlKind kind)
     : form_(site.form),
@@ -57,19 +56,24 @@ Control::~Control() {
   DetachWidget();
   if (widget_ != nullptr && !form_.destroying_) {
     // An element unloaded on its own: its widget goes now, or after the
-    // handler that unloaded it when one is running.
+    // handlers of its form when one is running.
     widget_->hide();
-    if (detail::DispatchScope::Depth() > 0) {
-      widget_->deleteLater();
-    } else {
-      delete widget_.data();
-    }
+    form_.dispatch_->Release(widget_.data());
   }
 }
 
 void Control::RunHandler(const std::function<void()>& run) {
-  detail::DispatchScope scope;
-  run();
+  // The names are copied now: the handler may release the control and its
+  // form.
+  const QString formName = form_.Name();
+  const QString name = name_;
+  const int index = index_;
+  detail::DispatchScope scope(form_.dispatch_);
+  try {
+    run();
+  } catch (...) {
+    detail::ReportCurrentHandlerError(HandlerPlace(formName, name, index));
+  }
 }
 
 bool Control::EventsEnabled() const { return form_.EventsEnabled(); }
@@ -93,7 +97,7 @@ void Control::ReplaceWidget(QWidget* widget) {
   if (old != nullptr) {
     detail::DetachWidget(old);
     old->hide();
-    old->deleteLater();
+    form_.dispatch_->Release(old);
   }
   widget_ = widget;
   ApplyAll();
@@ -335,42 +339,72 @@ void Control::HandleFocusOut(QFocusEvent* event) {
   Fire(LostFocus);
 }
 
+void Control::ReleaseObject(QObject* object) { form_.dispatch_->Release(object); }
+
+bool Control::TakeFocusForPress(Qt::FocusReason reason) {
+  if (!CanTakeFocus() || widget_ == nullptr || !widget_->isEnabled() || form_.focused_ == this) return true;
+  std::weak_ptr<int> life = life_;
+  QWidget* target = widget_->focusProxy() != nullptr ? widget_->focusProxy() : widget_.data();
+  target->setFocus(reason);
+  return !life.expired();
+}
+
 void Control::HandleMousePress(QMouseEvent* event, const std::function<void(QMouseEvent*)>& base) {
   if (!EventsEnabled()) return base(event);
   const unsigned epoch = detail::NestedLoopEpoch();
-  std::weak_ptr<int> life = life_;
+  const Qt::MouseButton button = event->button();
   const QPoint pos = event->position().toPoint();
-  if (MouseDown) {
-    if (!Fire(MouseDown, ButtonCode(event->button()), detail::ShiftState(event->modifiers()),
-              PixelsToTwipsX(pos.x()), PixelsToTwipsY(pos.y()))) {
+  const std::int16_t shift = detail::ShiftState(event->modifiers());
+  pressButton_ = button;
+  pressEnd_ = PressEnd::None;
+
+  const bool focusFirst = FocusBeforeMouseDown();
+  if (focusFirst) {
+    if (!TakeFocusForPress(Qt::MouseFocusReason)) return;
+    // The LostFocus work of the box that was left may have disabled or
+    // hidden this one; the press no longer reaches it.
+    if (widget_ == nullptr || !widget_->isEnabled() || !widget_->isVisible()) {
+      pressButton_ = Qt::NoButton;
       return;
     }
   }
-  // The focus moves after MouseDown, as it always has: a button's MouseDown
-  // runs before the LostFocus of the box that had the focus.
-  if (CanTakeFocus() && widget_ != nullptr && widget_->isEnabled() && form_.focused_ != this) {
-    QWidget* target = widget_->focusProxy() != nullptr ? widget_->focusProxy() : widget_.data();
-    target->setFocus(Qt::MouseFocusReason);
-    if (life.expired()) return;
+  if (MouseDown &&
+      !Fire(MouseDown, ButtonCode(button), shift, PixelsToTwipsX(pos.x()), PixelsToTwipsY(pos.y()))) {
+    return;
   }
-  if (detail::NestedLoopEpoch() != epoch) {
-    // A handler processed events; if the button came up meanwhile, the press
-    // is over and the widget must not wait for its release.
-    if (!QGuiApplication::mouseButtons().testFlag(event->button())) {
-      OnPressCompletedEarly();
-      return;
-    }
+  if (!focusFirst && !TakeFocusForPress(Qt::MouseFocusReason)) return;
+  const PressEnd end = pressEnd_;
+  pressButton_ = Qt::NoButton;
+  if (detail::NestedLoopEpoch() != epoch && !QGuiApplication::mouseButtons().testFlag(button)) {
+    // A handler processed events and the button came up meanwhile: the
+    // press is over, and the widget must not wait for its release. It is a
+    // click only when the button came up over the control.
+    if (end == PressEnd::Inside) OnPressCompletedEarly();
+    return;
   }
   base(event);
 }
 
 void Control::HandleMouseRelease(QMouseEvent* event, const std::function<void(QMouseEvent*)>& base) {
   std::weak_ptr<int> life = life_;
+  const QPoint pos = event->position().toPoint();
+  if (pressButton_ != Qt::NoButton && event->button() == pressButton_) {
+    pressEnd_ = widget_ != nullptr && widget_->rect().contains(pos) ? PressEnd::Inside : PressEnd::Outside;
+  }
   base(event);
   if (life.expired() || !EventsEnabled() || !MouseUp) return;
-  const QPoint pos = event->position().toPoint();
   Fire(MouseUp, ButtonCode(event->button()), detail::ShiftState(event->modifiers()), PixelsToTwipsX(pos.x()),
        PixelsToTwipsY(pos.y()));
+}
+
+bool Control::HandleAccessKey() {
+  if (!EventsEnabled()) return false;
+  return OnAccessKey();
+}
+
+bool Control::AcceptsWheel() const {
+  if (!WheelChangesValue()) return true;
+  return HasFocus() && widget_ != nullptr && widget_->isActiveWindow();
 }
 
 }  // namespace corvimo::forms

@@ -33,10 +33,12 @@ namespace corvimo::forms {
 class Form;
 class Control;
 
+template <class T>
+class ControlArray;
+
 namespace detail {
 template <class Base>
 class ControlWidget;
-class DispatchScope;
 }  // namespace detail
 
 enum class ControlKind {
@@ -214,9 +216,21 @@ class Control {
   virtual void ApplyColors();
   // Whether a click gives the control the focus, and whether Tab visits it.
   virtual bool CanTakeFocus() const { return false; }
-  // A mouse button went down and up while a handler of the press processed
-  // events; a button completes its click here.
+  // Whether a click moves the focus before MouseDown runs. An entry box
+  // takes the focus first: its MouseDown may open the keypad, whose value
+  // must come after the LostFocus work of the box that was left. A button
+  // raises MouseDown first, so that a press on Cancel is known before the
+  // box being left acts on its edit.
+  virtual bool FocusBeforeMouseDown() const { return false; }
+  // A mouse button went down and came up over the control while a handler
+  // of the press processed events; a button completes its click here.
   virtual void OnPressCompletedEarly() {}
+  // The access key of the caption ("&Next >") was pressed; the focus has
+  // moved to the control already. False: the control has no use for it.
+  virtual bool OnAccessKey() { return false; }
+  // A control whose value the mouse wheel changes (a list, a scroll bar, a
+  // tab strip) takes the wheel only while it has the focus.
+  virtual bool WheelChangesValue() const { return false; }
   // Copies the design properties of another element of the same array.
   virtual void CopyFrom(const Control& other);
   // Drops the widget's link back to this control before either goes.
@@ -237,6 +251,13 @@ class Control {
   }
   bool EventsEnabled() const;
   std::weak_ptr<int> Life() const { return life_; }
+  // Deletes an object of the control (its timer, a widget it no longer
+  // uses) once no handler of its form is running any more.
+  void ReleaseObject(QObject* object);
+  // Gives the control the focus as a press on it does, so that the control
+  // that had it finishes its LostFocus before the press acts. False when
+  // the control no longer exists afterwards.
+  bool TakeFocusForPress(Qt::FocusReason reason);
 
   // Keyboard, focus and mouse input as the widget receives it.
   void HandleKeyPress(QKeyEvent* event, const std::function<void(QKeyEvent*)>& base);
@@ -245,6 +266,10 @@ class Control {
   void HandleFocusOut(QFocusEvent* event);
   void HandleMousePress(QMouseEvent* event, const std::function<void(QMouseEvent*)>& base);
   void HandleMouseRelease(QMouseEvent* event, const std::function<void(QMouseEvent*)>& base);
+  // An access key of the control's caption; true when the control used it.
+  bool HandleAccessKey();
+  // False: the wheel is not for this control now.
+  bool AcceptsWheel() const;
 
   // Characters typed into the control pass here after KeyPress; false drops
   // the character (a text box at its maximum length).
@@ -256,9 +281,22 @@ class Control {
   friend class Form;
   template <class Base>
   friend class detail::ControlWidget;
+  template <class T>
+  friend class ControlArray;
 
-  static void RunHandler(const std::function<void()>& run);
+  // Runs a handler of the control. An error it raises goes to the handler
+  // error reporter (forms/handler_errors.h), never into Qt.
+  void RunHandler(const std::function<void()>& run);
   void ApplyAll();
+
+  // Where a press stands while its handlers run: a release that arrives
+  // meanwhile (a handler processed events) is noted with its place.
+  enum class PressEnd { None, Inside, Outside };
+  Qt::MouseButton pressButton_ = Qt::NoButton;
+  PressEnd pressEnd_ = PressEnd::None;
+  // Set by the control array that holds the control: takes the control out
+  // of it when the control is unloaded with its container.
+  std::function<void()> leaveArray_;
 
   ControlKind kind_;
   QString name_;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 // Controls of one name told apart by an index from 0, such as txtData(0) to
@@ -67,6 +68,13 @@ class ControlArray {
   }
   void Insert(int index, T* control) {
     elements_[index] = control;
+    // An element unloaded with its container leaves the array; an array
+    // that is gone by then has nothing to forget.
+    control->leaveArray_ = [this, alive = std::weak_ptr<int>(alive_), index, control] {
+      if (alive.expired()) return;
+      const auto it = elements_.find(index);
+      if (it != elements_.end() && it->second == control) elements_.erase(it);
+    };
     for (const auto& wire : wiring_) wire(*control, index);
   }
   void Erase(int index) { elements_.erase(index); }
@@ -74,6 +82,7 @@ class ControlArray {
   QString name_;
   std::map<int, T*> elements_;
   std::vector<std::function<void(T&, int)>> wiring_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace corvimo::forms

@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcutEvent>
+#include <QWheelEvent>
 
 #include <utility>
 
@@ -40,6 +42,23 @@ class ControlWidget : public Base, public WidgetLink {
   explicit ControlWidget(Control* owner, A&&... args) : Base(std::forward<A>(args)...), WidgetLink(owner) {}
 
  protected:
+  bool event(QEvent* event) override {
+    // An access key ("&Next >") goes through the control, which moves the
+    // focus before it presses. When several captions share the key, Qt's own
+    // handling moves the focus among them.
+    if (event->type() == QEvent::Shortcut && owner_ != nullptr &&
+        !static_cast<QShortcutEvent*>(event)->isAmbiguous() && owner_->HandleAccessKey()) {
+      return true;
+    }
+    return Base::event(event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    if (owner_ != nullptr && !owner_->AcceptsWheel()) {
+      event->ignore();
+      return;
+    }
+    Base::wheelEvent(event);
+  }
   void keyPressEvent(QKeyEvent* event) override {
     if (owner_ == nullptr) return Base::keyPressEvent(event);
     if (PassedUp(event)) return;

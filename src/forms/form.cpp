@@ -6,12 +6,14 @@
 #include "forms/dispatch_scope.h"
 #include "forms/event_loop.h"
 #include "forms/gui_font.h"
+#include "forms/handler_errors.h"
 #include "forms/pointer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
@@ -39,12 +41,6 @@ int ToPixels(int twips, int twipsPerPixel) {
   return static_cast<int>(std::lround(static_cast<double>(twips) / twipsPerPixel));
 }
 
-template <class F>
-void RunGuarded(F&& run) {
-  detail::DispatchScope scope;
-  run();
-}
-
 }  // namespace
 
 // The top-level window of a form.
@@ -67,7 +63,10 @@ class FormWidget : public QWidget, public detail::WidgetLink {
   }
   void hideEvent(QHideEvent* event) override {
     QWidget::hideEvent(event);
-    if (form_ != nullptr) form_->HandleHidden();
+    // The window system hides a window it minimizes (the operator shows the
+    // desktop); that hiding is spontaneous, and the form is still shown.
+    // Only code hides a form.
+    if (form_ != nullptr && !event->spontaneous()) form_->HandleHidden();
   }
   void resizeEvent(QResizeEvent* event) override { QWidget::resizeEvent(event); }
   void keyPressEvent(QKeyEvent* event) override {
@@ -93,7 +92,8 @@ class FormWidget : public QWidget, public detail::WidgetLink {
   Form* form_;
 };
 
-Form::Form(const QString& name) : name_(name), font_{.name = GuiFontFace()} {
+Form::Form(const QString& name)
+    : name_(name), dispatch_(std::make_shared<detail::FormDispatch>()), font_{.name = GuiFontFace()} {
   auto* widget = new FormWidget(this);
   widget->setObjectName(name);
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -120,13 +120,9 @@ Form::~Form() {
   if (widget_ != nullptr) {
     static_cast<FormWidget*>(widget_.data())->DetachForm();
     widget_->hide();
-    // Released from inside one of its own handlers, the window may be in
-    // the middle of an event; the event loop deletes it afterwards.
-    if (detail::DispatchScope::Depth() > 0) {
-      widget_->deleteLater();
-    } else {
-      delete widget_.data();
-    }
+    // Released from inside one of its own handlers, the window or one of its
+    // controls may be in the middle of an event; it goes once they are over.
+    dispatch_->Release(widget_.data());
   }
 }
 
@@ -311,7 +307,7 @@ void Form::Load() {
   if (loaded_ || destroying_) return;
   loaded_ = true;
   std::weak_ptr<int> life = life_;
-  RunGuarded([this] { OnLoad(); });
+  RunFormEvent("Load", [this] { OnLoad(); });
   if (life.expired() || !loaded_) return;
   for (Control* control : Controls()) control->OnFormLoaded();
 }
@@ -319,9 +315,25 @@ void Form::Load() {
 void Form::Show() {
   Load();
   if (!loaded_ || widget_ == nullptr) return;
+  BringForward();
+}
+
+void Form::BringForward() {
   widget_->show();
   widget_->raise();
   widget_->activateWindow();
+  // A window hidden while it was active can stay the window system's focus
+  // window (Qt's offscreen platform keeps it so); activating it again then
+  // changes nothing there, and the application makes it its active window
+  // itself.
+  QWindow* handle = widget_->windowHandle();
+  if (handle != nullptr && QGuiApplication::focusWindow() == handle &&
+      QApplication::activeWindow() != widget_) {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(widget_.data());
+    QT_WARNING_POP
+  }
 }
 
 void Form::ShowModal() {
@@ -338,9 +350,7 @@ void Form::ShowModal() {
   g_modalStack.push_back(this);
   detail::NoteNestedLoop();
   widget_->setWindowModality(Qt::ApplicationModal);
-  widget_->show();
-  widget_->raise();
-  widget_->activateWindow();
+  BringForward();
   if (owner != nullptr && owner != this && owner->Widget() != nullptr && widget_->windowHandle() != nullptr) {
     widget_->windowHandle()->setTransientParent(owner->Widget()->windowHandle());
   }
@@ -364,7 +374,12 @@ void Form::NotifyModalShown() {
   std::weak_ptr<int> life = life_;
   for (const auto& observer : observers) {
     if (life.expired() || modalLoop_ == nullptr) return;
-    observer(*this);
+    // Observers run inside the modal wait, from the event loop.
+    try {
+      observer(*this);
+    } catch (...) {
+      detail::ReportCurrentHandlerError(QStringLiteral("modal observer of %1").arg(name_));
+    }
   }
 }
 
@@ -383,6 +398,12 @@ void Form::HandleHidden() {
   EndModalLoop();
 }
 
+void Form::SetFocus() {
+  if (widget_ == nullptr || !widget_->isVisible()) return;
+  if (widget_->isMinimized()) widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+  BringForward();
+}
+
 bool Form::Visible() const { return widget_ != nullptr && widget_->isVisible(); }
 
 void Form::Unload() { UnloadWithMode(UnloadMode::Code); }
@@ -391,9 +412,9 @@ void Form::UnloadWithMode(UnloadMode mode) {
   if (!loaded_ || destroying_) return;
   std::weak_ptr<int> life = life_;
   bool cancel = false;
-  RunGuarded([&] { OnQueryUnload(cancel, mode); });
+  RunFormEvent("QueryUnload", [&] { OnQueryUnload(cancel, mode); });
   if (life.expired() || cancel || !loaded_) return;
-  RunGuarded([&] { OnUnload(cancel); });
+  RunFormEvent("Unload", [&] { OnUnload(cancel); });
   if (life.expired() || cancel || !loaded_) return;
   loaded_ = false;
   focused_ = nullptr;
@@ -413,16 +434,27 @@ void Form::HandleActivation(bool active) {
   g_lastActive = this;
   std::weak_ptr<int> life = life_;
   if (previous != nullptr && previous->EventsEnabled()) {
-    RunGuarded([previous] { previous->OnDeactivate(); });
+    previous->RunFormEvent("Deactivate", [previous] { previous->OnDeactivate(); });
     if (life.expired()) return;
   }
-  if (EventsEnabled()) RunGuarded([this] { OnActivate(); });
+  if (EventsEnabled()) RunFormEvent("Activate", [this] { OnActivate(); });
 }
 
 void Form::RequestHelp() {
   if (!g_helpHandler || helpContext_ == 0 || !EventsEnabled()) return;
   auto handler = g_helpHandler;
-  RunGuarded([&] { handler(*this, helpContext_); });
+  RunFormEvent("Help", [&] { handler(*this, helpContext_); });
+}
+
+void Form::RunFormEvent(const char* event, const std::function<void()>& run) {
+  // The name is copied now: the event may release the form.
+  const QString name = name_;
+  detail::DispatchScope scope(dispatch_);
+  try {
+    run();
+  } catch (...) {
+    detail::ReportCurrentHandlerError(name + u'.' + QLatin1String(event));
+  }
 }
 
 bool Form::HandleDialogKey(Control* focused, int qtKey) {
@@ -442,11 +474,7 @@ bool Form::HandleDialogKey(Control* focused, int qtKey) {
   // Enter presses the default button as a click would: the focus moves to
   // it first, so the box being edited finishes its LostFocus work before
   // the button runs.
-  std::weak_ptr<int> formLife = life_;
-  std::weak_ptr<int> buttonLife = button->Life();
-  if (button->Widget() != nullptr) button->Widget()->setFocus(Qt::OtherFocusReason);
-  if (formLife.expired() || buttonLife.expired()) return true;
-  if (button->CanBePressed()) button->PerformClick();
+  button->PressAfterFocus();
   return true;
 }
 
@@ -495,12 +523,28 @@ void Form::CheckContainer(Control* container) const {
 
 void Form::Adopt(std::unique_ptr<Control> control) { controls_.push_back(std::move(control)); }
 
+void Form::CollectHeld(Control* container, std::vector<Control*>& held) const {
+  for (const auto& control : controls_) {
+    if (control->container_ != container) continue;
+    CollectHeld(control.get(), held);
+    held.push_back(control.get());
+  }
+}
+
 void Form::RemoveControl(Control* control) {
-  if (static_cast<Control*>(defaultButton_) == control) defaultButton_ = nullptr;
-  if (static_cast<Control*>(cancelButton_) == control) cancelButton_ = nullptr;
-  const auto it = std::find_if(controls_.begin(), controls_.end(),
-                               [control](const auto& c) { return c.get() == control; });
-  if (it != controls_.end()) controls_.erase(it);
+  // A container goes with what it holds, the innermost first, so that no
+  // control is left pointing at a container that is gone.
+  std::vector<Control*> removed;
+  if (control->IsContainer()) CollectHeld(control, removed);
+  removed.push_back(control);
+  for (Control* gone : removed) {
+    if (gone->leaveArray_) gone->leaveArray_();
+    if (static_cast<Control*>(defaultButton_) == gone) defaultButton_ = nullptr;
+    if (static_cast<Control*>(cancelButton_) == gone) cancelButton_ = nullptr;
+    const auto it =
+        std::find_if(controls_.begin(), controls_.end(), [gone](const auto& c) { return c.get() == gone; });
+    if (it != controls_.end()) controls_.erase(it);
+  }
 }
 
 void Form::CopyElement(Control& to, const Control& from) { to.CopyFrom(from); }

@@ -18,6 +18,10 @@
 
 class QEventLoop;
 
+namespace corvimo::forms::detail {
+class FormDispatch;
+}
+
 // A window of the system. A window is a subclass of Form: its constructor
 // lays out the design (controls, places in twips, captions), the virtual On*
 // members are its form events, and the controls' std::function members are
@@ -141,6 +145,11 @@ class Form {
   void Hide();
   void Unload();
   bool Visible() const;
+  // Brings a shown window forward: restores it when the desktop minimized
+  // it, raises it and makes it the active window. A hidden window stays
+  // hidden. (A minimized modal window is still shown modally: only Hide and
+  // Unload end a modal show.)
+  void SetFocus();
 
   // The controls in the order they were added.
   std::vector<Control*> Controls() const;
@@ -177,7 +186,9 @@ class Form {
     array.Insert(index, control);
     return control;
   }
-  // Removes an element added by LoadElement or Add.
+  // Removes an element added by LoadElement or Add. An element that holds
+  // controls (a picture box or frame) takes them with it, and they leave
+  // their arrays.
   template <class T>
   void UnloadElement(ControlArray<T>& array, int index) {
     T* control = array.At(index);
@@ -212,10 +223,17 @@ class Form {
   void CheckContainer(Control* container) const;
   void Adopt(std::unique_ptr<Control> control);
   void RemoveControl(Control* control);
+  // The controls a container holds, at any depth, each after what it holds.
+  void CollectHeld(Control* container, std::vector<Control*>& held) const;
   static void CopyElement(Control& to, const Control& from);
   [[noreturn]] static void RaiseAlreadyLoaded(const QString& name, int index);
 
   bool EventsEnabled() const { return loaded_ && !destroying_; }
+  // Runs a form event (Load, Activate, ...); an error it raises goes to the
+  // handler error reporter.
+  void RunFormEvent(const char* event, const std::function<void()>& run);
+  // Shows the window and makes it the active window.
+  void BringForward();
   void SetDefaultButton(CommandButton* button, bool isDefault);
   void SetCancelButton(CommandButton* button, bool isCancel);
   // Enter and Esc: the focused button, the default button, the cancel
@@ -237,6 +255,7 @@ class Form {
   QPointer<QWidget> widget_;
   std::vector<std::unique_ptr<Control>> controls_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  std::shared_ptr<detail::FormDispatch> dispatch_;
 
   FormBorder border_ = FormBorder::FixedDialog;
   bool controlBox_ = true;

@@ -38,6 +38,7 @@ class TabStrip : public Control {
 
  protected:
   bool CanTakeFocus() const override { return true; }
+  bool WheelChangesValue() const override { return true; }
   void DetachWidget() override;
 
  private:

@@ -56,6 +56,7 @@ class TextBox : public Control {
 
  protected:
   bool CanTakeFocus() const override { return true; }
+  bool FocusBeforeMouseDown() const override { return true; }
   void ApplyColors() override;
   void CopyFrom(const Control& other) override;
   bool AcceptsTypedCharacter(std::int16_t keyAscii) override;

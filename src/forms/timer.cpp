@@ -13,8 +13,9 @@ Timer::Timer(const ControlSite& site)
 
 Timer::~Timer() {
   timer_->stop();
-  // Released by its own tick: the Qt timer is still delivering that tick.
-  if (inTick_) timer_.release()->deleteLater();
+  // Released during a handler of its form (its own tick among them): the Qt
+  // timer may still be delivering that tick.
+  ReleaseObject(timer_.release());
 }
 
 void Timer::SetInterval(int milliseconds) {

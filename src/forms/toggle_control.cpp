@@ -11,6 +11,13 @@ void ToggleControl::SetCaption(const QString& caption) {
   }
 }
 
+bool ToggleControl::OnAccessKey() {
+  if (!TakeFocusForPress(Qt::ShortcutFocusReason)) return true;
+  auto* button = qobject_cast<QAbstractButton*>(Widget());
+  if (button != nullptr && button->isVisible() && button->isEnabled()) button->click();
+  return true;
+}
+
 void ToggleControl::CopyFrom(const Control& other) {
   Control::CopyFrom(other);
   // Elements of one array are all of one kind.

@@ -23,6 +23,8 @@ class ToggleControl : public Control {
 
   bool CanTakeFocus() const override { return true; }
   void CopyFrom(const Control& other) override;
+  // The access key clicks the control after the focus has moved to it.
+  bool OnAccessKey() override;
 
  private:
   QString caption_;

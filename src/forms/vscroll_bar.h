@@ -31,6 +31,7 @@ class VScrollBar : public Control {
  protected:
   bool HasFont() const override { return false; }
   bool CanTakeFocus() const override { return true; }
+  bool WheelChangesValue() const override { return true; }
   void CopyFrom(const Control& other) override;
 
  private:

@@ -93,6 +93,9 @@ FormKeyboard::~FormKeyboard() = default;
 QString FormKeyboard::InputString(const QString& prompt, const QString& defaultText) {
   prompt_ = prompt;
   default_ = defaultText;
+  // Each request starts from its own default: a request that ends without
+  // Enter (the agent unloads the keyboard) must not return an earlier answer.
+  result_ = defaultText;
   cancelled_ = false;
   ShowModal();
   return cancelled_ ? default_ : result_;

@@ -28,7 +28,8 @@ class FormKeyboard : public forms::Form, public automation::DispatchObject<FormK
   ~FormKeyboard() override;
 
   // Shows the keyboard modally with the default in the box; returns the text
-  // after Enter (an empty text included) or the default after Cancel.
+  // after Enter (an empty text included), the default after Cancel or when
+  // code unloads the window.
   QString InputString(const QString& prompt, const QString& defaultText);
 
   // The host's language. Stored only: the keys are the same in every

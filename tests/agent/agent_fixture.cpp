@@ -2,6 +2,7 @@
 
 #include "automation/class_registry.h"
 #include "forms/event_loop.h"
+#include "forms/form.h"
 #include "host/host_classes.h"
 #include "text/frm_message_box.h"
 #include "text/message_box.h"
@@ -34,6 +35,7 @@ class ScriptedWizard final : public WizardWindow {
   bool Initialize(const ObjectRef& agent, std::int32_t, bool&, bool&) override {
     agent_ = agent;
     if (!script_->initializeResult) return false;
+    if (!script_->startMainThread) return true;
     // The real wizard's one-shot timer: MainThread starts once Initialize
     // has returned to the host. The tick touches only what it holds itself,
     // since the window may be gone when MainThread returns.
@@ -182,13 +184,35 @@ bool AgentOnHost::Initialize(const QString& command) {
 
 bool AgentOnHost::RunToEnd(int timeoutMs) {
   WindowScript& script = windows.Script();
-  return forms::WaitUntil([&script] { return script.mainThreadReturned; }, timeoutMs);
+  // A modal window nobody answers would hold this wait for ever: past the
+  // time every modal window closes and the agent is terminated.
+  bool expired = false;
+  QTimer fallback;
+  fallback.setSingleShot(true);
+  QObject::connect(&fallback, &QTimer::timeout, [this, &expired] {
+    expired = true;
+    for (forms::Form* form : forms::ModalForms()) {
+      ADD_FAILURE() << "a modal window was left open: " << form->Name().toStdString() << " \""
+                    << form->Caption().toStdString() << "\"";
+      form->Unload();
+    }
+    measure->Terminate();
+  });
+  fallback.start(timeoutMs);
+  forms::WaitUntil([&script, &expired] { return script.mainThreadReturned || expired; });
+  return script.mainThreadReturned && !expired;
 }
 
 QStringList AgentOnHost::PostedCommands() const {
   QStringList texts;
   for (const host::PostedCommand& command : host->Context()->Commands()) texts << command.text;
   return texts;
+}
+
+host::SimulatedHostOptions HostFor(const QString& command) {
+  host::SimulatedHostOptions options;
+  if (command.contains(QLatin1String("RECTANGLE"), Qt::CaseInsensitive)) options.part = host::Part::DefaultRectangle();
+  return options;
 }
 
 void EnterDefaultBoltCircle(const ObjectRef& agent) {

@@ -32,6 +32,9 @@ struct WindowScript {
   // Runs at each PageLoad, before the page counts as shown; may raise.
   std::function<void(std::int16_t step)> onPageLoad;
   bool initializeResult = true;
+  // False keeps the wizard's timer from starting MainThread, for tests that
+  // call the agent's members themselves.
+  bool startMainThread = true;
 
   // Report windows: each Invoke runs its action (inside the modal wait) and
   // returns its result; Unload ends the wait with Cancel.
@@ -91,6 +94,10 @@ struct AgentOnHost {
   std::shared_ptr<Measure> measure;
   automation::ObjectRef agent;  // the same object as the host sees it
 };
+
+// A simulated host with the default part of the pattern a command string
+// names: the six-hole bolt circle, or the 3 x 2 grid for "RECTANGLE".
+host::SimulatedHostOptions HostFor(const QString& command);
 
 // Values of a bolt circle that the default part on the simulated host has,
 // as the wizard's pages store them.

@@ -1,11 +1,13 @@
 #include "automation/error.h"
 #include "forms_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace corvimo::forms::testing {
 namespace {
@@ -157,6 +159,59 @@ TEST_F(ChoiceTest, ScrollBarChangesOnValuesAndScrollsWhileDragged) {
   qbar->setValue(0);
   qbar->setSliderDown(false);
   EXPECT_EQ(events, (QStringList{"change 3", "change 2", "change 1", "scroll 0", "change 0"}));
+}
+
+// The wheel turned over a list, a scroll bar or a tab strip that the operator
+// is not working in (scrolling the window past it) changes nothing.
+TEST_F(ChoiceTest, TheWheelChangesOnlyTheFocusedControl) {
+  auto* box = form.Add<TextBox>("txtFirst", {120, 120, 2000, 285});
+  auto* list = form.Add<ComboBox>("cboCharClass", {120, 600, 3000, 315});
+  list->SetStyle(ComboStyle::DropDownList);
+  for (const char* entry : {"A", "B", "C"}) list->AddItem(entry);
+  auto* bar = form.Add<VScrollBar>("vsResults", {5000, 0, 255, 1800});
+  bar->SetMax(10);
+  auto* tabs = form.Add<TabStrip>("tabReport", {120, 1200, 4000, 2000});
+  tabs->AddTab("Format");
+  tabs->AddTab("NomTol");
+  tabs->AddTab("Graph");
+  list->Click = [&] { clicks << "list"; };
+  bar->Change = [&] { clicks << "bar"; };
+  tabs->Click = [&] { clicks << "tabs"; };
+
+  struct Case {
+    const char* name;
+    Control* control;
+    QWidget* target;
+    std::function<int()> value;
+  };
+  const Case cases[] = {
+      {"drop-down list", list, list->Widget(), [list] { return list->ListIndex(); }},
+      {"scroll bar", bar, bar->Widget(), [bar] { return bar->Value(); }},
+      {"tab strip", tabs, tabs->Widget()->findChild<QTabBar*>(), [tabs] { return tabs->SelectedIndex(); }},
+  };
+  ShowActive(form);
+  list->SetListIndex(1);
+  bar->SetValue(5);
+  tabs->SetSelectedIndex(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.target, nullptr);
+    const auto turn = [&c](int notches) {
+      const QPointF at = QRectF(c.target->rect()).center();
+      QWheelEvent wheel(at, c.target->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(c.target, &wheel);
+    };
+    box->SetFocus();
+    clicks.clear();
+    const int before = c.value();
+    turn(1);
+    EXPECT_EQ(c.value(), before);
+    EXPECT_TRUE(clicks.isEmpty()) << clicks.join(", ").toStdString();
+    c.control->SetFocus();
+    turn(1);
+    EXPECT_NE(c.value(), before) << "the focused control takes the wheel";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The main of every test program: windows need a QApplication, and the tests
-// run on Qt's offscreen platform unless a display is asked for.
+// run on Qt's offscreen platform unless a display is asked for. An error that
+// an event handler raises fails the running test: the toolkit catches it
+// where the handler runs, so it would otherwise pass unseen.
+#include "forms/handler_errors.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -10,5 +14,9 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  corvimo::forms::SetHandlerErrorReporter([](const QString& where, const std::exception_ptr& error) {
+    ADD_FAILURE() << "An event handler raised an error (" << where.toStdString()
+                  << "): " << corvimo::forms::DescribeHandlerError(error).toStdString();
+  });
   return RUN_ALL_TESTS();
 }

@@ -222,6 +222,20 @@ TEST_F(KeyboardTest, LayoutInWholePixelsOnEveryScreen) {
   }
 }
 
+// A request that ends without Enter or Cancel (the agent unloads the
+// keyboard when the host ends the job) returns its own default, never the
+// answer of an earlier request.
+TEST_F(KeyboardTest, ARequestEndedByCodeReturnsItsDefault) {
+  auto keyboard = std::make_shared<FormKeyboard>();
+  test::ModalAnswers answers;
+  answers.Then([](forms::Form& form) {
+           Press(dynamic_cast<FormKeyboard&>(form), {"A", "ENTER"});
+         })
+      .Then([](forms::Form& form) { form.Unload(); });
+  EXPECT_EQ(keyboard->InputString("Name", "x"), "xa");
+  EXPECT_EQ(keyboard->InputString("Name", "BC"), "BC");
+}
+
 TEST_F(KeyboardTest, AutomationCallsByName) {
   auto keyboard = std::make_shared<FormKeyboard>();
   automation::ObjectRef object = keyboard;
