@@ -5,16 +5,6 @@
 // with the host evaluating every row and taking the report format), and one
 // correction in the grid (a nominal sent to the host, the row and the
 // position evaluated again, the grid and the graph redrawn).
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <functional>
-#include <memory>
-#include <optional>
-
 #include "agent/agent_windows.h"
 #include "agent/measure.h"
 #include "automation/dispatch.h"
@@ -24,6 +14,17 @@
 #include "host/simulated_host.h"
 #include "report/form_inspection_rpt.h"
 #include "sys/program_folder.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 using namespace corvimo;
 using automation::ByRef;

@@ -1,17 +1,18 @@
 #include "report/caption_fit.h"
 
+#include "forms/check_box.h"
+#include "forms/text_box.h"
+#include "platform/text_fit.h"
+
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionButton>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
-
-#include "forms/check_box.h"
-#include "forms/text_box.h"
-#include "platform/text_fit.h"
 
 namespace corvimo::report {
 namespace {

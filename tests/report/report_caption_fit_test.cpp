@@ -2,18 +2,20 @@
 // pseudo-language PIG, on 640-, 800- and 1024-pixel screens, on desktop and
 // on touch and large-format hosts: on both tabs, with the same measure the
 // caption-fit test of the agent's other windows uses (support/caption_fit.h).
-#include <gtest/gtest.h>
+#include "report/form_inspection_rpt.h"
+
+#include "report_fixture.h"
+#include "support/caption_fit.h"
+#include "support/modal_answers.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <algorithm>
 
-#include "report/form_inspection_rpt.h"
-#include "report_fixture.h"
-#include "support/caption_fit.h"
-#include "support/modal_answers.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace corvimo::report::testing {
 namespace {

@@ -1,14 +1,15 @@
 // The result grid: the host's values as the window shows them, corrections
 // sent to the host and its re-evaluation shown back, the keys, and numeric
 // entry on a touch screen.
-#include <gtest/gtest.h>
+#include "report/form_inspection_rpt.h"
 
 #include "forms/beep.h"
-#include "report/form_inspection_rpt.h"
 #include "report_fixture.h"
 #include "support/modal_answers.h"
 #include "text/string_res.h"
 #include "touch/form_keypad.h"
+
+#include <gtest/gtest.h>
 
 namespace corvimo::report::testing {
 namespace {
