@@ -6,6 +6,7 @@
 #include "forms/beep.h"
 #include "report_fixture.h"
 #include "support/modal_answers.h"
+#include "sys/locale.h"
 #include "text/string_res.h"
 #include "touch/form_keypad.h"
 
@@ -240,29 +241,37 @@ TEST_F(ReportWindowTest, ArrowAndPageKeysMoveThroughTheRows) {
 }
 
 TEST_F(ReportWindowTest, OnATouchScreenTheKeypadEntersValues) {
-  host::SimulatedHostOptions options;
-  options.context.touchScreen = true;
-  MeasureOn({}, options);
-  ASSERT_FALSE(HasFatalFailure());
-  QString prompt;
-  QString shown;
-  const ReportRun run = RunReport(
-      [&](FormInspectionRpt& report) {
-        test::Click(DataBox(report, kLineX, kActual));  // read only: no keypad
-        test::Click(DataBox(report, kLineX, kNominal));
-        shown = DataBox(report, kLineX, kNominal)->Text();
-        test::Click(Button(report, "cmdOK"));
-      },
-      {[&](forms::Form& keypad) {
-        prompt = dynamic_cast<forms::Label*>(keypad.FindControl("lblPrompt"))->Caption();
-        for (const char* key : {"cmdClear", "cmdOne", "cmdTwo", "cmdPeriod", "cmdFive", "cmdEnter"}) {
-          test::Click(keypad.FindControl(key));
-        }
-      }});
-  EXPECT_EQ(prompt, "X: - " + Str(121051));
-  EXPECT_EQ(HostValue(2, 1), 12.5);
-  EXPECT_EQ(shown, "12.5000");
-  EXPECT_EQ(run.records.first(), "DV 2,1,12.5");
+  // The keypad hands its number back in the user's locale, and the box reads
+  // it so: 12.5 is 12.5 with a decimal comma too.
+  for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+    SCOPED_TRACE(std::string("separator ") + separator.toLatin1());
+    host::SimulatedHostOptions options;
+    options.context.touchScreen = true;
+    MeasureOn({}, options);
+    ASSERT_FALSE(HasFatalFailure());
+    sys::SetUserLocaleForTesting(separator == QLatin1Char(',') ? 1031 : 1033, separator);
+    QString prompt;
+    QString shown;
+    const ReportRun run = RunReport(
+        [&](FormInspectionRpt& report) {
+          test::Click(DataBox(report, kLineX, kActual));  // read only: no keypad
+          test::Click(DataBox(report, kLineX, kNominal));
+          shown = DataBox(report, kLineX, kNominal)->Text();
+          test::Click(Button(report, "cmdOK"));
+        },
+        {[&](forms::Form& keypad) {
+          prompt = dynamic_cast<forms::Label*>(keypad.FindControl("lblPrompt"))->Caption();
+          for (const char* key : {"cmdClear", "cmdOne", "cmdTwo", "cmdPeriod", "cmdFive", "cmdEnter"}) {
+            test::Click(keypad.FindControl(key));
+          }
+        }});
+    EXPECT_EQ(prompt, "X: - " + Str(121051));
+    EXPECT_EQ(HostValue(2, 1), 12.5);
+    EXPECT_EQ(shown, QStringLiteral("12") + separator + QStringLiteral("5000"));
+    EXPECT_EQ(run.records.first(), "DV 2,1,12.5");
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(ReportWindowTest, AMachineLostDuringTheReportEndsItAsCancelled) {
