@@ -1,5 +1,8 @@
 #include "report/form_inspection_rpt.h"
 
+#include <QAbstractScrollArea>
+#include <QDebug>
+
 #include "automation/error.h"
 #include "platform/help.h"
 #include "platform/reg_entry.h"
@@ -15,9 +18,6 @@
 #include "text/message_box.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
-
-#include <QAbstractScrollArea>
-#include <QDebug>
 
 namespace corvimo::report {
 namespace {
@@ -260,6 +260,11 @@ void FormInspectionRpt::WireEvents() {
   // A press on Cancel drops the edit in progress before the value box's
   // lost focus would send it to the host.
   cmdCancel->MouseDown = [this](std::int16_t, std::int16_t, int, int) { cancelPressed_ = true; };
+  // Let go beside the button, the press was no Cancel: the operator goes on.
+  // (After a Cancel the window is unloaded by the time the button comes up.)
+  cmdCancel->MouseUp = [this](std::int16_t, std::int16_t, int, int) {
+    if (IsLoaded() && !failed_) cancelPressed_ = false;
+  };
   cmdCancel->Click = Guarded([this] { OnCancel(); });
   cmdHelp->Click = Guarded([this] { platform::ShowHelpTopic(Widget(), kHelpTopic); });
 }

@@ -10,6 +10,9 @@
 #include "text/string_res.h"
 #include "touch/form_keypad.h"
 
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace corvimo::report::testing {
@@ -272,6 +275,22 @@ TEST_F(ReportWindowTest, OnATouchScreenTheKeypadEntersValues) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(ReportWindowTest, APressOnCancelTakenBackLetsTheOperatorGoOn) {
+  MeasureOn();
+  ASSERT_FALSE(HasFatalFailure());
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    // The operator presses Cancel, thinks better of it and lets go beside it.
+    QWidget* cancel = Button(report, "cmdCancel")->Widget();
+    QTest::mousePress(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
+    QTest::mouseRelease(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center() + QPoint(0, 200));
+    ASSERT_TRUE(report.Visible());
+    Enter(DataBox(report, kLineX, kNominal), "10.5");
+    test::Click(Button(report, "cmdOK"));
+  });
+  EXPECT_EQ(HostValue(2, 1), 10.5);
+  EXPECT_EQ(run.records.first(), "DV 2,1,10.5");
 }
 
 TEST_F(ReportWindowTest, AMachineLostDuringTheReportEndsItAsCancelled) {
