@@ -1,8 +1,5 @@
 #include "report/form_inspection_rpt.h"
 
-#include <QAbstractScrollArea>
-#include <QDebug>
-
 #include "automation/error.h"
 #include "platform/help.h"
 #include "platform/reg_entry.h"
@@ -18,6 +15,9 @@
 #include "text/message_box.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
+
+#include <QAbstractScrollArea>
+#include <QDebug>
 
 namespace corvimo::report {
 namespace {
