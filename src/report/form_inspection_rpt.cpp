@@ -1,7 +1,5 @@
 #include "report/form_inspection_rpt.h"
 
-#include <QDebug>
-
 #include "automation/error.h"
 #include "platform/help.h"
 #include "platform/reg_entry.h"
@@ -17,6 +15,9 @@
 #include "text/message_box.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
+
+#include <QAbstractScrollArea>
+#include <QDebug>
 
 namespace corvimo::report {
 namespace {
@@ -81,9 +82,9 @@ FormInspectionRpt::~FormInspectionRpt() {
 void FormInspectionRpt::BuildFormatPanel(forms::PictureBox* panel) {
   // The heading fields: a check box that puts the field into the report,
   // and the field beside it.
-  constexpr int kCheckWidth = 2400;
-  constexpr int kFieldLeft = 2460;
-  constexpr int kFieldWidth = 3000;
+  constexpr int kCheckWidth = 3000;
+  constexpr int kFieldLeft = 3060;
+  constexpr int kFieldWidth = 2820;
   auto check = [&](const char* name, int top, const char* caption, bool checked) {
     auto* box = Add<forms::CheckBox>(QString::fromLatin1(name), {0, top, kCheckWidth, 315}, panel);
     box->SetCaption(QString::fromLatin1(caption));
@@ -94,10 +95,10 @@ void FormInspectionRpt::BuildFormatPanel(forms::PictureBox* panel) {
   txtFeatureName =
       Add<forms::TextBox>(QStringLiteral("txtFeatureName"), {kFieldLeft, 0, kFieldWidth, 315}, panel);
   chkSeqNum = check("chkSeqNum", 390, "[Sequence Number]", true);
-  lblSeqNum = Add<forms::Label>(QStringLiteral("lblSeqNum"), {kFieldLeft, 420, kFieldWidth, 255}, panel);
+  lblSeqNum = Add<forms::Label>(QStringLiteral("lblSeqNum"), {kFieldLeft, 390, kFieldWidth, 315}, panel);
   chkFeatureType = check("chkFeatureType", 780, "[Feature Type]", true);
   lblFeatureType =
-      Add<forms::Label>(QStringLiteral("lblFeatureType"), {kFieldLeft, 810, kFieldWidth, 255}, panel);
+      Add<forms::Label>(QStringLiteral("lblFeatureType"), {kFieldLeft, 780, kFieldWidth, 315}, panel);
   chkCharClass = check("chkCharClass", 1170, "[Characteristic Class]", false);
   cboCharClass =
       Add<forms::ComboBox>(QStringLiteral("cboCharClass"), {kFieldLeft, 1170, kFieldWidth, 315}, panel);
@@ -132,7 +133,7 @@ void FormInspectionRpt::BuildGrid(forms::PictureBox* panel) {
   constexpr int kRowTitleWidth = 900;
   constexpr int kBoxWidth = 1200;
   constexpr int kBoxHeight = 450;
-  constexpr int kColTitleHeight = 480;
+  constexpr int kColTitleHeight = 540;
   constexpr int kGridTop = 2040;
   picCols = Add<forms::PictureBox>(QStringLiteral("picCols"),
                                    {kRowTitleWidth, kGridTop, 6 * kBoxWidth, kColTitleHeight}, panel);
@@ -151,6 +152,11 @@ void FormInspectionRpt::BuildGrid(forms::PictureBox* panel) {
     box->SetBorderStyle(forms::Border::None);
     box->SetBackColor(forms::kSysColorButtonFace);
     box->SetTag(QStringLiteral("-1"));
+    // A title is a caption: it never scrolls.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(box->Widget())) {
+      area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     return box;
   };
   for (int line = 0; line < 4; ++line)
@@ -254,6 +260,11 @@ void FormInspectionRpt::WireEvents() {
   // A press on Cancel drops the edit in progress before the value box's
   // lost focus would send it to the host.
   cmdCancel->MouseDown = [this](std::int16_t, std::int16_t, int, int) { cancelPressed_ = true; };
+  // Let go beside the button, the press was no Cancel: the operator goes on.
+  // (After a Cancel the window is unloaded by the time the button comes up.)
+  cmdCancel->MouseUp = [this](std::int16_t, std::int16_t, int, int) {
+    if (IsLoaded() && !failed_) cancelPressed_ = false;
+  };
   cmdCancel->Click = Guarded([this] { OnCancel(); });
   cmdHelp->Click = Guarded([this] { platform::ShowHelpTopic(Widget(), kHelpTopic); });
 }
@@ -329,8 +340,14 @@ void FormInspectionRpt::LoadWindow() {
   scaling_->SetAllLabels(*this);
   scaling_->SetAllCommands(*this);
   scaling_->SetLabel(*tabReport);
-  LayOut();
+  if (cmdRemeasure->FontSize() > kRemeasureWideFont) {
+    cmdRemeasure->SetWidth(cmdRemeasure->Width() + kRemeasureWidening);
+  }
+  // The captions first: a button whose caption can't fit even in the
+  // smallest font is widened, and the button row is laid out after that.
   ApplyCaptions();
+  FitCaptions();
+  LayOut();
   emptyTitleText_ = text::GetResString(str::kEmptyTitle);
   cboCharClass->Clear();
   for (std::int32_t n = str::kFirstCharClass; n <= str::kLastCharClass; ++n) {
@@ -340,14 +357,10 @@ void FormInspectionRpt::LoadWindow() {
   OnIdDataClick();
   SetHelpContextID(kHelpTopic);
   nomTolLayout_ = false;
-  FitCaptions();
   forms::Screen::SetMousePointer(PointerShape::Default);
 }
 
 void FormInspectionRpt::LayOut() {
-  if (cmdRemeasure->FontSize() > kRemeasureWideFont)
-    cmdRemeasure->SetWidth(cmdRemeasure->Width() + kRemeasureWidening);
-
   txtID->Move(cboIDData->Left() + 30, cboIDData->Top() + 30, txtID->Width(), cboIDData->Height() - 60);
   txtID->ZOrder(0);
 
@@ -396,7 +409,12 @@ void FormInspectionRpt::FitCaptions() {
   // small screen) is shown in a smaller font, never cut and never moved.
   for (forms::Control* control : Controls()) {
     if (auto* button = dynamic_cast<forms::CommandButton*>(control)) {
-      platform::ShrinkFontToFit(*button, button->Caption(), button->FontSize());
+      if (!platform::ShrinkFontToFit(*button, button->Caption(), button->FontSize())) {
+        // Not even the smallest font fits: the button grows to its caption.
+        const int missing = platform::CaptionSize(button->Widget()->font(), button->Caption()).width() -
+                            platform::CaptionRoom(*button).width();
+        button->SetWidth(button->Width() + forms::PixelsToTwipsX(missing + 2));
+      }
     } else if (auto* check = dynamic_cast<forms::CheckBox*>(control)) {
       FitCheckBoxCaption(*check, check->FontSize());
     }

@@ -1,13 +1,5 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <array>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <vector>
-
 #include "automation/collection.h"
 #include "automation/dispatch.h"
 #include "automation/variant.h"
@@ -15,6 +7,15 @@
 #include "report/report_layout_lists.h"
 #include "report/report_records.h"
 #include "report/rpt_results.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace corvimo::touch {
 class ScreenRes;

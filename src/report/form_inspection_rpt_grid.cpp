@@ -3,20 +3,22 @@
 // A corrected nominal or tolerance goes into the host's value table at once
 // and the host re-evaluates the row ("DT n"); the window then shows the
 // host's own deviation and out-of-tolerance value.
-#include <QWidget>
-#include <algorithm>
-#include <initializer_list>
+#include "report/form_inspection_rpt.h"
 
 #include "automation/variant.h"
 #include "platform/numeric_key_filter.h"
 #include "platform/window_utils.h"
-#include "report/form_inspection_rpt.h"
 #include "report/grid_values.h"
 #include "report/report_graphics_library.h"
 #include "report/report_strings.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
 #include "touch/form_keypad.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace corvimo::report {
 namespace {

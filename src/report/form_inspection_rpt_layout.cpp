@@ -4,8 +4,9 @@
 // layout (nominal, plus, minus, and the rows the position needs), and the
 // Format layout comes back when the operator returns or the report is
 // written.
-#include "automation/dispatch.h"
 #include "report/form_inspection_rpt.h"
+
+#include "automation/dispatch.h"
 #include "report/grid_values.h"
 
 namespace corvimo::report {

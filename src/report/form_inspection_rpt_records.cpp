@@ -2,11 +2,12 @@
 // in the registry (read when the window opens, the heading choices written
 // when the report is written), and the records appended to the feature
 // command library's list on OK and Repeat.
+#include "report/form_inspection_rpt.h"
+
 #include "automation/dispatch.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
 #include "report/feature_types.h"
-#include "report/form_inspection_rpt.h"
 #include "report/grid_values.h"
 #include "report/report_strings.h"
 #include "text/message_box.h"

@@ -1,10 +1,10 @@
 #include "report/grid_values.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "automation/variant.h"
 #include "sys/locale.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace corvimo::report {
 

@@ -1,10 +1,10 @@
 #include "report/report_graphics_library.h"
 
-#include <QFileInfo>
-#include <QLibrary>
-
 #include "platform/path_utils.h"
 #include "sys/paths.h"
+
+#include <QFileInfo>
+#include <QLibrary>
 
 namespace corvimo::report {
 

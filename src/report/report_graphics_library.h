@@ -1,10 +1,11 @@
 #pragma once
 
+#include "forms/device_context.h"
+
 #include <QString>
+
 #include <cstdint>
 #include <memory>
-
-#include "forms/device_context.h"
 
 class QLibrary;
 

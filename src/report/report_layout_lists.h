@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <array>
-#include <cstdint>
-
 #include "automation/collection.h"
 #include "report/report_records.h"
 #include "report/rpt_results.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
 
 // Where the grid's layout comes from when the report window opens: the
 // operator's stored defaults (comma-separated lists in the registry), or the

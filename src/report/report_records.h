@@ -1,10 +1,11 @@
 #pragma once
 
+#include "report/rpt_results.h"
+
 #include <QString>
 #include <QStringList>
-#include <array>
 
-#include "report/rpt_results.h"
+#include <array>
 
 // The texts the report window hands the host: the report format, which tells
 // the host what the printed report contains, and the records appended to the

@@ -1,14 +1,15 @@
 // What the report keeps and what it can't do without: the operator's heading
 // choices and recent identifications in the registry, the records when the
 // library refuses them, and the faults that end the report as cancelled.
-#include <gtest/gtest.h>
+#include "report/form_inspection_rpt.h"
 
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
-#include "report/form_inspection_rpt.h"
 #include "report_fixture.h"
 #include "support/modal_answers.h"
 #include "touch/form_keyboard.h"
+
+#include <gtest/gtest.h>
 
 namespace corvimo::report::testing {
 namespace {

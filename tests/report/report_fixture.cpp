@@ -1,9 +1,5 @@
 #include "report_fixture.h"
 
-#include <QAbstractScrollArea>
-#include <QTest>
-#include <QTimer>
-
 #include "automation/class_registry.h"
 #include "forms/beep.h"
 #include "host/command_executor.h"
@@ -11,6 +7,10 @@
 #include "sys/locale.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
+
+#include <QAbstractScrollArea>
+#include <QTest>
+#include <QTimer>
 
 namespace corvimo::report::testing {
 namespace {

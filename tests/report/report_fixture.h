@@ -1,13 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QString>
-#include <QStringList>
-#include <functional>
-#include <memory>
-#include <vector>
-
 #include "agent/agent_windows.h"
 #include "agent/measure.h"
 #include "automation/dispatch.h"
@@ -18,6 +10,15 @@
 #include "support/context_server_stub.h"
 #include "support/host_installation.h"
 #include "support/printers.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 // The report window's tests run it as the agent does: a real Measure,
 // initialized by a simulated host, measures the host's bolt circle (the

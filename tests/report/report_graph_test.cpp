@@ -1,14 +1,15 @@
 // The graph preview, painted by the host's report graphics library, and the
 // window with a library that is missing or broken.
-#include <gtest/gtest.h>
+#include "report/form_inspection_rpt.h"
+
+#include "report/report_graphics_library.h"
+#include "report_fixture.h"
+#include "support/modal_answers.h"
 
 #include <QFile>
 #include <QImage>
 
-#include "report/form_inspection_rpt.h"
-#include "report/report_graphics_library.h"
-#include "report_fixture.h"
-#include "support/modal_answers.h"
+#include <gtest/gtest.h>
 
 #ifndef CORVIMO_NO_EXPORT_LIBRARY
 #error "CORVIMO_NO_EXPORT_LIBRARY must name the test library without the export"

@@ -1,14 +1,19 @@
 // The result grid: the host's values as the window shows them, corrections
 // sent to the host and its re-evaluation shown back, the keys, and numeric
 // entry on a touch screen.
-#include <gtest/gtest.h>
+#include "report/form_inspection_rpt.h"
 
 #include "forms/beep.h"
-#include "report/form_inspection_rpt.h"
 #include "report_fixture.h"
 #include "support/modal_answers.h"
+#include "sys/locale.h"
 #include "text/string_res.h"
 #include "touch/form_keypad.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace corvimo::report::testing {
 namespace {
@@ -239,29 +244,53 @@ TEST_F(ReportWindowTest, ArrowAndPageKeysMoveThroughTheRows) {
 }
 
 TEST_F(ReportWindowTest, OnATouchScreenTheKeypadEntersValues) {
-  host::SimulatedHostOptions options;
-  options.context.touchScreen = true;
-  MeasureOn({}, options);
+  // The keypad hands its number back in the user's locale, and the box reads
+  // it so: 12.5 is 12.5 with a decimal comma too.
+  for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+    SCOPED_TRACE(std::string("separator ") + separator.toLatin1());
+    host::SimulatedHostOptions options;
+    options.context.touchScreen = true;
+    MeasureOn({}, options);
+    ASSERT_FALSE(HasFatalFailure());
+    sys::SetUserLocaleForTesting(separator == QLatin1Char(',') ? 1031 : 1033, separator);
+    QString prompt;
+    QString shown;
+    const ReportRun run = RunReport(
+        [&](FormInspectionRpt& report) {
+          test::Click(DataBox(report, kLineX, kActual));  // read only: no keypad
+          test::Click(DataBox(report, kLineX, kNominal));
+          shown = DataBox(report, kLineX, kNominal)->Text();
+          test::Click(Button(report, "cmdOK"));
+        },
+        {[&](forms::Form& keypad) {
+          prompt = dynamic_cast<forms::Label*>(keypad.FindControl("lblPrompt"))->Caption();
+          for (const char* key : {"cmdClear", "cmdOne", "cmdTwo", "cmdPeriod", "cmdFive", "cmdEnter"}) {
+            test::Click(keypad.FindControl(key));
+          }
+        }});
+    EXPECT_EQ(prompt, "X: - " + Str(121051));
+    EXPECT_EQ(HostValue(2, 1), 12.5);
+    EXPECT_EQ(shown, QStringLiteral("12") + separator + QStringLiteral("5000"));
+    EXPECT_EQ(run.records.first(), "DV 2,1,12.5");
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ReportWindowTest, APressOnCancelTakenBackLetsTheOperatorGoOn) {
+  MeasureOn();
   ASSERT_FALSE(HasFatalFailure());
-  QString prompt;
-  QString shown;
-  const ReportRun run = RunReport(
-      [&](FormInspectionRpt& report) {
-        test::Click(DataBox(report, kLineX, kActual));  // read only: no keypad
-        test::Click(DataBox(report, kLineX, kNominal));
-        shown = DataBox(report, kLineX, kNominal)->Text();
-        test::Click(Button(report, "cmdOK"));
-      },
-      {[&](forms::Form& keypad) {
-        prompt = dynamic_cast<forms::Label*>(keypad.FindControl("lblPrompt"))->Caption();
-        for (const char* key : {"cmdClear", "cmdOne", "cmdTwo", "cmdPeriod", "cmdFive", "cmdEnter"}) {
-          test::Click(keypad.FindControl(key));
-        }
-      }});
-  EXPECT_EQ(prompt, "X: - " + Str(121051));
-  EXPECT_EQ(HostValue(2, 1), 12.5);
-  EXPECT_EQ(shown, "12.5000");
-  EXPECT_EQ(run.records.first(), "DV 2,1,12.5");
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    // The operator presses Cancel, thinks better of it and lets go beside it.
+    QWidget* cancel = Button(report, "cmdCancel")->Widget();
+    QTest::mousePress(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
+    QTest::mouseRelease(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center() + QPoint(0, 200));
+    ASSERT_TRUE(report.Visible());
+    Enter(DataBox(report, kLineX, kNominal), "10.5");
+    test::Click(Button(report, "cmdOK"));
+  });
+  EXPECT_EQ(HostValue(2, 1), 10.5);
+  EXPECT_EQ(run.records.first(), "DV 2,1,10.5");
 }
 
 TEST_F(ReportWindowTest, AMachineLostDuringTheReportEndsItAsCancelled) {

@@ -1,17 +1,19 @@
-#include <gtest/gtest.h>
-
-#include <QStringList>
-#include <cmath>
-#include <vector>
+#include "report/report_records.h"
 
 #include "automation/collection.h"
 #include "automation/error.h"
 #include "report/feature_name.h"
 #include "report/grid_values.h"
 #include "report/report_layout_lists.h"
-#include "report/report_records.h"
 #include "sys/locale.h"
 #include "text/string_res.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace corvimo::report {
 namespace {

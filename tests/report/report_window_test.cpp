@@ -1,17 +1,18 @@
 // The report window as a whole, after a real measurement on the simulated
 // host: what it shows when it opens, the feature name, and how OK, Cancel,
 // Repeat and Remeasure end it.
-#include <gtest/gtest.h>
-
-#include <QFile>
+#include "report/form_inspection_rpt.h"
 
 #include "forms/beep.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
-#include "report/form_inspection_rpt.h"
 #include "report_fixture.h"
 #include "support/modal_answers.h"
 #include "text/string_res.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
 
 namespace corvimo::report::testing {
 namespace {

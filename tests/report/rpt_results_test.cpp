@@ -1,14 +1,14 @@
 #include "report/rpt_results.h"
 
+#include "automation/error.h"
+#include "text/string_res.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
-
-#include "automation/error.h"
-#include "text/string_res.h"
 
 namespace corvimo::report {
 namespace {

@@ -1,0 +1,104 @@
+// Every caption of the report window shows whole in English, German and the
+// pseudo-language PIG, on 640-, 800- and 1024-pixel screens, on desktop and
+// on touch and large-format hosts: on both tabs, with the same measure the
+// caption-fit test of the agent's other windows uses (support/caption_fit.h).
+#include "report/form_inspection_rpt.h"
+
+#include "report_fixture.h"
+#include "support/caption_fit.h"
+#include "support/modal_answers.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace corvimo::report::testing {
+namespace {
+
+// A title box shows its text whole when no word is broken over two lines
+// and all its lines show without scrolling.
+QStringList TitlesThatDoNotFit(forms::Form& form) {
+  QStringList misfits;
+  for (const char* name : {"txtRowTitle", "txtColTitle"}) {
+    for (int i = 0; form.FindControl(name, i) != nullptr; ++i) {
+      auto* edit = qobject_cast<QPlainTextEdit*>(form.FindControl(name, i)->Widget());
+      if (edit == nullptr || !edit->isVisible()) continue;
+      const QString text = edit->toPlainText();
+      const int words = static_cast<int>(text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+      const int lines = edit->document()->firstBlock().layout()->lineCount();
+      if (lines > std::max(1, words) || edit->verticalScrollBar()->maximum() > 0) {
+        misfits << QStringLiteral("%1(%2) \"%3\" takes %4 lines at %5 pt")
+                       .arg(QLatin1String(name))
+                       .arg(i)
+                       .arg(text)
+                       .arg(lines)
+                       .arg(edit->font().pointSizeF());
+      }
+    }
+  }
+  return misfits;
+}
+
+struct Conditions {
+  const char* language;
+  std::int32_t languageId;
+  int screenWidth;
+  int screenHeight;
+  bool touch;
+
+  QString Describe() const {
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(language))
+        .arg(screenWidth)
+        .arg(touch ? "touch" : "desktop");
+  }
+};
+
+TEST_F(ReportWindowTest, EveryCaptionFitsInEveryLanguageScreenAndMode) {
+  const Conditions languages[] = {
+      {"ENU", 1033, 0, 0, false}, {"DEU", 1031, 0, 0, false}, {"PIG", -1, 0, 0, false}};
+  const std::pair<int, int> screens[] = {{640, 480}, {800, 600}, {1024, 768}};
+  QStringList misfits;
+  for (const Conditions& language : languages) {
+    for (const auto& [width, height] : screens) {
+      for (const bool touch : {false, true}) {
+        Conditions c = language;
+        c.screenWidth = width;
+        c.screenHeight = height;
+        c.touch = touch;
+        SCOPED_TRACE(c.Describe().toStdString());
+        forms::Screen::SetForTesting(width, height, 15);
+        host::SimulatedHostOptions options;
+        options.context.language = c.languageId;
+        options.context.touchScreen = touch;
+        options.context.largeFormat = touch;
+        MeasureOn({}, options);
+        ASSERT_FALSE(HasFatalFailure());
+        const auto check = [&](const forms::Form& form, const QString& state) {
+          for (const QString& misfit :
+               test::CaptionsThatDoNotFit(form) + TitlesThatDoNotFit(const_cast<forms::Form&>(form))) {
+            misfits << c.Describe() + QStringLiteral(", ") + state + QStringLiteral(": ") + misfit;
+          }
+        };
+        RunReport([&](FormInspectionRpt& report) {
+          check(report, QStringLiteral("Format"));
+          dynamic_cast<forms::TabStrip*>(report.FindControl("tabReport"))->SetSelectedIndex(1);
+          check(report, QStringLiteral("NomTol"));
+          test::Click(Button(report, "cmdCancel"));
+        });
+        TearDown();
+        SetUp();
+      }
+    }
+  }
+  EXPECT_TRUE(misfits.isEmpty()) << misfits.size() << " captions do not fit:\n"
+                                 << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace corvimo::report::testing
