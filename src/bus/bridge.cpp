@@ -57,6 +57,10 @@ Bridge::Bridge(const QDBusConnection& connection, QObject* parent)
   ready_ = connection_.isConnected() &&
            connection_.registerVirtualObject(QString::fromLatin1(kRootPath), this, QDBusConnection::SubPath);
   connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &Bridge::OnPeerGone);
+  // libdbus tells a lost connection by this local signal.
+  connection_.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                      QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+                      SIGNAL(busDisconnected()));
 }
 
 Bridge::~Bridge() {
@@ -259,6 +263,15 @@ bool Bridge::Serve(const QString& progId, automation::ClassFactory factory, QStr
   };
   if (name.isEmpty()) return fail(QStringLiteral("\"%1\" gives no bus name").arg(progId));
   if (!ready_) return fail(QStringLiteral("the bus connection is not ready"));
+  // The factory is in place before the name is ours: the bus hands over
+  // the calls that started this process as soon as it has the name, and
+  // they may arrive while the answer to RequestName is still on its way.
+  const QString key = progId.trimmed().toLower();
+  served_.insert(key, std::move(factory));
+  auto failAndForget = [&](const QString& why) {
+    served_.remove(key);
+    return fail(why);
+  };
   QDBusMessage request = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
@@ -268,16 +281,15 @@ bool Bridge::Serve(const QString& progId, automation::ClassFactory factory, QStr
   try {
     reply = Await(request, QString(), callTimeoutMs_, QStringLiteral("RequestName"));
   } catch (const AutomationError& e) {
-    return fail(e.Description());
+    return failAndForget(e.Description());
   }
-  if (reply.type() == QDBusMessage::ErrorMessage) return fail(reply.errorName() + QStringLiteral(": ") + reply.errorMessage());
+  if (reply.type() == QDBusMessage::ErrorMessage) return failAndForget(reply.errorName() + QStringLiteral(": ") + reply.errorMessage());
   constexpr uint kPrimaryOwner = 1;
   constexpr uint kAlreadyOwner = 4;
   const uint result = reply.arguments().value(0).toUInt();
   if (result != kPrimaryOwner && result != kAlreadyOwner) {
-    return fail(QStringLiteral("the bus name %1 belongs to another process").arg(name));
+    return failAndForget(QStringLiteral("the bus name %1 belongs to another process").arg(name));
   }
-  served_.insert(progId.trimmed().toLower(), std::move(factory));
   return true;
 }
 

@@ -98,6 +98,8 @@ class Bridge : public QDBusVirtualObject {
   void peerVanished(const QString& peer);
   // The last object exported to a peer was released by it.
   void peerReleasedAll(const QString& peer);
+  // The connection to the bus is lost (the bus itself has gone).
+  void busDisconnected();
 
  protected:
   QString introspect(const QString& path) const override;

@@ -7,14 +7,9 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 
-#include <sys/prctl.h>
-
-#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  // Started by the test's dbus-daemon: end with it even if nobody tells us.
-  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   QCoreApplication app(argc, argv);
   const QDBusConnection connection = qEnvironmentVariableIsSet("DBUS_STARTER_ADDRESS")
                                          ? QDBusConnection::connectToBus(QDBusConnection::ActivationBus,
@@ -34,5 +29,6 @@ int main(int argc, char** argv) {
   QObject::connect(&bridge, &corvimo::bus::Bridge::peerReleasedAll, &app, [&bridge, &app] {
     if (bridge.ExportCount() == 0) app.quit();
   });
+  QObject::connect(&bridge, &corvimo::bus::Bridge::busDisconnected, &app, &QCoreApplication::quit);
   return app.exec();
 }
