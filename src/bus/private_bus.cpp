@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace corvimo::bus {
 namespace {
 
@@ -49,6 +53,9 @@ PrivateBus::PrivateBus(const QStringList& serviceDirs, const QProcessEnvironment
   daemon_ = std::make_unique<QProcess>();
   daemon_->setProcessEnvironment(environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment);
   daemon_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // The bus ends with this process however it ends, so a crashed test or
+  // fuzzer leaves no daemon behind.
+  daemon_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   daemon_->start(program, {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
                            QStringLiteral("--print-address=1")});
   if (!daemon_->waitForStarted(kStartTimeoutMs)) {

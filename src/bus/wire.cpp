@@ -79,6 +79,34 @@ const QString kSource = QStringLiteral("Corvimo.Bus");
   Raise(number, kSource, QStringLiteral("Malformed value on the bus: %1").arg(what));
 }
 
+// Opens an array or struct of a received argument and closes it when it
+// goes, also when decoding raises in between: QtDBus keeps the enclosing
+// reader alive only through the nested one, and an unclosed nesting loses it.
+class Nested {
+ public:
+  enum Kind { ArrayOf, StructOf };
+  Nested(const QDBusArgument& arg, Kind kind) : arg_(arg), kind_(kind) {
+    if (kind_ == ArrayOf) {
+      arg_.beginArray();
+    } else {
+      arg_.beginStructure();
+    }
+  }
+  ~Nested() {
+    if (kind_ == ArrayOf) {
+      arg_.endArray();
+    } else {
+      arg_.endStructure();
+    }
+  }
+  Nested(const Nested&) = delete;
+  Nested& operator=(const Nested&) = delete;
+
+ private:
+  const QDBusArgument& arg_;
+  Kind kind_;
+};
+
 QDBusVariant Wrap(const QDBusArgument& arg) { return QDBusVariant(QVariant::fromValue(arg)); }
 
 QDBusVariant EncodeTagged(Tag tag, const QVariant& payload) {
@@ -113,6 +141,11 @@ QDBusVariant EncodeObject(const automation::ObjectRef& object, ObjectCodec& code
 
 QDBusVariant EncodeArray(const SafeArray& array, ObjectCodec& codec) {
   RegisterWireTypes();
+  // Elements first: encoding an object may raise, and a half-written
+  // argument would lose its enclosing writer.
+  std::vector<QDBusVariant> elements;
+  elements.reserve(array.Elements().size());
+  for (const Variant& element : array.Elements()) elements.push_back(EncodeVariant(element, codec));
   QDBusArgument arg;
   arg.beginStructure();
   arg.beginArray(QMetaType::fromType<WireBound>());
@@ -122,7 +155,7 @@ QDBusVariant EncodeArray(const SafeArray& array, ObjectCodec& codec) {
   }
   arg.endArray();
   arg.beginArray(QMetaType::fromType<QDBusVariant>());
-  for (const Variant& element : array.Elements()) arg << EncodeVariant(element, codec);
+  for (const QDBusVariant& element : elements) arg << element;
   arg.endArray();
   arg.endStructure();
   return Wrap(arg);
@@ -185,22 +218,27 @@ QDBusVariant EncodeVariant(const Variant& value, ObjectCodec& codec) {
 }
 
 QVariant EncodeArguments(const automation::Args& args, ObjectCodec& codec) {
+  std::vector<QDBusVariant> values;
+  values.reserve(args.size());
+  for (const Variant& v : args) values.push_back(EncodeVariant(v, codec));
   QDBusArgument arg;
   arg.beginArray(QMetaType::fromType<QDBusVariant>());
-  for (const Variant& v : args) arg << EncodeVariant(v, codec);
+  for (const QDBusVariant& v : values) arg << v;
   arg.endArray();
   return QVariant::fromValue(arg);
 }
 
 QVariant EncodeChanged(const automation::Args& before, const automation::Args& after, ObjectCodec& codec) {
   RegisterWireTypes();
-  QDBusArgument arg;
-  arg.beginArray(QMetaType::fromType<WireChanged>());
+  std::vector<WireChanged> changed;
   const std::size_t n = std::min(before.size(), after.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (before[i] == after[i]) continue;
-    arg << WireChanged{static_cast<qint32>(i), EncodeVariant(after[i], codec)};
+    changed.push_back(WireChanged{static_cast<qint32>(i), EncodeVariant(after[i], codec)});
   }
+  QDBusArgument arg;
+  arg.beginArray(QMetaType::fromType<WireChanged>());
+  for (const WireChanged& c : changed) arg << c;
   arg.endArray();
   return QVariant::fromValue(arg);
 }
@@ -272,9 +310,10 @@ Variant Decoder::Struct(const QDBusArgument& arg, int depth) {
 Variant Decoder::Tagged(const QDBusArgument& arg) {
   uchar tag = 0;
   QDBusVariant payload;
-  arg.beginStructure();
-  arg >> tag >> payload;
-  arg.endStructure();
+  {
+    Nested fields(arg, Nested::StructOf);
+    arg >> tag >> payload;
+  }
   const QVariant& inner = payload.variant();
   switch (static_cast<Tag>(tag)) {
     case Tag::Empty:
@@ -296,13 +335,12 @@ Variant Decoder::Tagged(const QDBusArgument& arg) {
       }
       const QDBusArgument units = inner.value<QDBusArgument>();
       QString text;
-      units.beginArray();
+      Nested all(units, Nested::ArrayOf);
       while (!units.atEnd()) {
         ushort u = 0;
         units >> u;
         text += QChar(u);
       }
-      units.endArray();
       return Variant(text);
     }
   }
@@ -312,9 +350,10 @@ Variant Decoder::Tagged(const QDBusArgument& arg) {
 Variant Decoder::Object(const QDBusArgument& arg) {
   QString owner;
   QDBusObjectPath path;
-  arg.beginStructure();
-  arg >> owner >> path;
-  arg.endStructure();
+  {
+    Nested fields(arg, Nested::StructOf);
+    arg >> owner >> path;
+  }
   WireObject ref{owner, path.path()};
   if (ref.IsNothing()) {
     if (ref.path != QLatin1String("/")) Malformed(aerr::InvalidProcedureCall, QStringLiteral("an object reference without an owner"));
@@ -325,41 +364,42 @@ Variant Decoder::Object(const QDBusArgument& arg) {
 
 Variant Decoder::Array(const QDBusArgument& arg, int depth) {
   std::vector<WireBound> bounds;
-  arg.beginStructure();
-  arg.beginArray();
-  while (!arg.atEnd()) {
-    if (bounds.size() == 2) Malformed(aerr::InvalidProcedureCall, QStringLiteral("an array of more than two dimensions"));
-    WireBound b;
-    arg >> b;
-    bounds.push_back(b);
-  }
-  arg.endArray();
-
-  qint64 total = bounds.empty() ? 0 : 1;
-  for (const WireBound& b : bounds) {
-    if (b.count < 0) Malformed(aerr::InvalidProcedureCall, QStringLiteral("a negative element count"));
-    if (qint64(b.lower) + b.count - 1 > INT32_MAX || qint64(b.lower) - 1 < INT32_MIN) {
-      Raise(aerr::Overflow, kSource, QStringLiteral("Array bounds out of range"));
-    }
-    total *= b.count;
-    if (total > kMaxElements) Spend(total);  // raises before anything is allocated
-  }
-  Spend(total);
-
-  // The elements are read before the array is made, so a count that does
-  // not match what the message holds allocates nothing.
   std::vector<Variant> elements;
-  arg.beginArray();
-  while (!arg.atEnd()) {
-    if (static_cast<qint64>(elements.size()) >= total) {
-      Malformed(aerr::InvalidProcedureCall, QStringLiteral("more array elements than the bounds say"));
+  qint64 total = 0;
+  {
+    Nested fields(arg, Nested::StructOf);
+    {
+      Nested boundList(arg, Nested::ArrayOf);
+      while (!arg.atEnd()) {
+        if (bounds.size() == 2) Malformed(aerr::InvalidProcedureCall, QStringLiteral("an array of more than two dimensions"));
+        WireBound b;
+        arg >> b;
+        bounds.push_back(b);
+      }
     }
-    QDBusVariant element;
-    arg >> element;
-    elements.push_back(Value(element.variant(), depth + 1));
+    total = bounds.empty() ? 0 : 1;
+    for (const WireBound& b : bounds) {
+      if (b.count < 0) Malformed(aerr::InvalidProcedureCall, QStringLiteral("a negative element count"));
+      if (qint64(b.lower) + b.count - 1 > INT32_MAX || qint64(b.lower) - 1 < INT32_MIN) {
+        Raise(aerr::Overflow, kSource, QStringLiteral("Array bounds out of range"));
+      }
+      total *= b.count;
+      if (total > kMaxElements) Spend(total);  // raises before anything is allocated
+    }
+    Spend(total);
+
+    // The elements are read before the array is made, so a count that does
+    // not match what the message holds allocates nothing.
+    Nested elementList(arg, Nested::ArrayOf);
+    while (!arg.atEnd()) {
+      if (static_cast<qint64>(elements.size()) >= total) {
+        Malformed(aerr::InvalidProcedureCall, QStringLiteral("more array elements than the bounds say"));
+      }
+      QDBusVariant element;
+      arg >> element;
+      elements.push_back(Value(element.variant(), depth + 1));
+    }
   }
-  arg.endArray();
-  arg.endStructure();
   if (static_cast<qint64>(elements.size()) != total) {
     Malformed(aerr::InvalidProcedureCall, QStringLiteral("fewer array elements than the bounds say"));
   }
@@ -382,13 +422,12 @@ automation::Args Decoder::Arguments(const QVariant& wire) {
   }
   const QDBusArgument arg = wire.value<QDBusArgument>();
   automation::Args args;
-  arg.beginArray();
+  Nested all(arg, Nested::ArrayOf);
   while (!arg.atEnd()) {
     QDBusVariant v;
     arg >> v;
     args.push_back(Value(v.variant(), 0));
   }
-  arg.endArray();
   return args;
 }
 
@@ -400,7 +439,7 @@ std::vector<std::pair<int, Variant>> Decoder::Changed(const QVariant& wire, std:
   }
   const QDBusArgument arg = wire.value<QDBusArgument>();
   std::vector<std::pair<int, Variant>> changed;
-  arg.beginArray();
+  Nested all(arg, Nested::ArrayOf);
   while (!arg.atEnd()) {
     WireChanged c;
     arg >> c;
@@ -409,7 +448,6 @@ std::vector<std::pair<int, Variant>> Decoder::Changed(const QVariant& wire, std:
     }
     changed.emplace_back(c.index, Value(c.value.variant(), 0));
   }
-  arg.endArray();
   return changed;
 }
 
