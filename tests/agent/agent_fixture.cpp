@@ -1,0 +1,246 @@
+#include "agent_fixture.h"
+
+#include "automation/class_registry.h"
+#include "forms/event_loop.h"
+#include "host/host_classes.h"
+#include "text/frm_message_box.h"
+#include "text/message_box.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace corvimo::agent::testing {
+
+using automation::ObjectRef;
+using automation::Variant;
+
+namespace {
+
+// Runs an action once the current handler has returned, inside whatever
+// wait the agent is in then.
+void Later(std::function<void()> action) {
+  QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
+}
+
+class ScriptedWizard final : public WizardWindow {
+ public:
+  explicit ScriptedWizard(std::shared_ptr<WindowScript> script) : script_(std::move(script)) {
+    ++script_->wizardsAlive;
+  }
+  ~ScriptedWizard() override { --script_->wizardsAlive; }
+
+  bool Initialize(const ObjectRef& agent, std::int32_t, bool&, bool&) override {
+    agent_ = agent;
+    if (!script_->initializeResult) return false;
+    // The real wizard's one-shot timer: MainThread starts once Initialize
+    // has returned to the host. The tick touches only what it holds itself,
+    // since the window may be gone when MainThread returns.
+    std::weak_ptr<automation::Dispatch> weak = agent;
+    std::shared_ptr<WindowScript> script = script_;
+    Later([weak, script] {
+      const ObjectRef target = weak.lock();
+      if (!target) return;
+      script->mainThreadStarted = true;
+      automation::Call(target, QStringLiteral("MainThread"));
+      script->mainThreadReturned = true;
+    });
+    return true;
+  }
+
+  void PageLoad(std::int16_t& iStep) override {
+    const ObjectRef agent = agent_.lock();
+    automation::Call(agent, QStringLiteral("AddHistory"), {Variant(iStep)});
+    if (script_->onPageLoad) script_->onPageLoad(iStep);
+    script_->pagesShown.push_back(iStep);
+    std::weak_ptr<automation::Dispatch> weak = agent;
+    if (script_->pageActions.empty()) {
+      // A script that ends before the job does must not leave the agent
+      // waiting for ever.
+      script_->scriptRanOut = true;
+      Later([weak] {
+        if (const ObjectRef target = weak.lock()) automation::Let(target, QStringLiteral("Cancel"), Variant(true));
+      });
+      return;
+    }
+    Action action = std::move(script_->pageActions.front());
+    script_->pageActions.pop_front();
+    Later([weak, action] {
+      if (const ObjectRef target = weak.lock()) action(target);
+    });
+  }
+
+  void ShowSelf() override { script_->wizardCalls << QStringLiteral("ShowSelf"); }
+  void PostEnable() override { script_->wizardCalls << QStringLiteral("PostEnable"); }
+  void PostDisable() override { script_->wizardCalls << QStringLiteral("PostDisable"); }
+  void DisableAll(bool bDisable) override {
+    script_->wizardCalls << (bDisable ? QStringLiteral("DisableAll(true)") : QStringLiteral("DisableAll(false)"));
+  }
+  void Show() override { script_->wizardCalls << QStringLiteral("Show"); }
+  void Hide() override { script_->wizardCalls << QStringLiteral("Hide"); }
+  QString Caption() const override { return QStringLiteral("Scripted wizard"); }
+  void SetMousePointer(forms::PointerShape) override { script_->wizardCalls << QStringLiteral("Pointer"); }
+  void Unload() override { script_->wizardCalls << QStringLiteral("Unload"); }
+
+ private:
+  std::shared_ptr<WindowScript> script_;
+  std::weak_ptr<automation::Dispatch> agent_;
+};
+
+class ScriptedReport final : public ReportWindow {
+ public:
+  explicit ScriptedReport(std::shared_ptr<WindowScript> script) : script_(std::move(script)) {}
+
+  std::int16_t Invoke(std::int16_t&, const ObjectRef& agent, QString& sFeatureName, bool&, bool&,
+                      automation::Collection&, automation::Collection&) override {
+    ++script_->reportsShown;
+    WindowScript::ReportAnswer answer;
+    if (!script_->reports.empty()) {
+      answer = std::move(script_->reports.front());
+      script_->reports.pop_front();
+    } else {
+      script_->scriptRanOut = true;
+      answer.result = report_result::Cancel;
+    }
+    bool done = false;
+    std::weak_ptr<automation::Dispatch> weak = agent;
+    Later([weak, action = answer.action, &done] {
+      if (const ObjectRef target = weak.lock(); target && action) action(target);
+      done = true;
+    });
+    // Modal, like the real window: the action runs inside this wait.
+    forms::WaitUntil([&] { return done || unloaded_; }, 10000);
+    sFeatureName = QStringLiteral("BC7");
+    script_->lastFeatureName = sFeatureName;
+    return unloaded_ ? report_result::Cancel : answer.result;
+  }
+  void SetFocus() override { script_->wizardCalls << QStringLiteral("ReportSetFocus"); }
+  void Unload() override { unloaded_ = true; }
+
+ private:
+  std::shared_ptr<WindowScript> script_;
+  bool unloaded_ = false;
+};
+
+}  // namespace
+
+ScriptedWindows::ScriptedWindows() : script_(std::make_shared<WindowScript>()) {
+  std::shared_ptr<WindowScript> script = script_;
+  SetWindowFactory({[script] { return std::unique_ptr<WizardWindow>(std::make_unique<ScriptedWizard>(script)); },
+                    [script] { return std::unique_ptr<ReportWindow>(std::make_unique<ScriptedReport>(script)); }});
+}
+
+ScriptedWindows::~ScriptedWindows() { SetWindowFactory(DefaultWindowFactory()); }
+
+Action Next() {
+  return [](const ObjectRef& agent) { automation::Let(agent, QStringLiteral("Advance"), Variant(true)); };
+}
+
+Action Back() {
+  return [](const ObjectRef& agent) { automation::Let(agent, QStringLiteral("Back"), Variant(true)); };
+}
+
+Action CancelJob() {
+  return [](const ObjectRef& agent) { automation::Let(agent, QStringLiteral("Cancel"), Variant(true)); };
+}
+
+Action TerminateAgent() {
+  return [](const ObjectRef& agent) { automation::Call(agent, QStringLiteral("Terminate")); };
+}
+
+Action SetThenNext(std::function<void(const ObjectRef&)> set) {
+  return [set = std::move(set)](const ObjectRef& agent) {
+    set(agent);
+    automation::Let(agent, QStringLiteral("Advance"), Variant(true));
+  };
+}
+
+AgentOnHost::AgentOnHost(const host::InstallationOptions& install, host::SimulatedHostOptions options)
+    : installation(install) {
+  RegisterMeasureClass();
+  host = std::make_unique<host::SimulatedHost>(&installation.Get(), std::move(options));
+  measure = std::make_shared<Measure>();
+  agent = measure;
+  host->Context()->SetAgent(agent);
+}
+
+AgentOnHost::~AgentOnHost() {
+  // A job a failed test left running ends here, without a word to the host.
+  if (measure) measure->Terminate();
+  forms::WaitUntil([this] { return !windows.Script().mainThreadStarted || windows.Script().mainThreadReturned; },
+                   5000);
+  forms::DoEvents();
+}
+
+bool AgentOnHost::Initialize(const QString& command) {
+  Variant context{automation::ObjectRef(host->Context())};
+  Variant text(command);
+  return automation::Call(agent, QStringLiteral("Initialize"), {automation::ByRef(context), automation::ByRef(text)})
+      .ToBool();
+}
+
+bool AgentOnHost::RunToEnd(int timeoutMs) {
+  WindowScript& script = windows.Script();
+  return forms::WaitUntil([&script] { return script.mainThreadReturned; }, timeoutMs);
+}
+
+QStringList AgentOnHost::PostedCommands() const {
+  QStringList texts;
+  for (const host::PostedCommand& command : host->Context()->Commands()) texts << command.text;
+  return texts;
+}
+
+void EnterDefaultBoltCircle(const ObjectRef& agent) {
+  using automation::Call;
+  using automation::Let;
+  Variant plane(std::int16_t{0});
+  Call(agent, QStringLiteral("SetActivePlane"), {automation::ByRef(plane)});
+  Variant comp(std::int16_t{0});
+  Call(agent, QStringLiteral("SetProbeCompType"), {automation::ByRef(comp)});
+  Let(agent, QStringLiteral("PointsNeeded"), Variant(std::int16_t{4}));
+  Let(agent, QStringLiteral("Circles"), Variant(std::int16_t{6}));
+  Let(agent, QStringLiteral("Offset"), Variant(0.0));
+  Let(agent, QStringLiteral("Offset2"), Variant(0.0));
+  Let(agent, QStringLiteral("Diameter2"), Variant(100.0));
+  Let(agent, QStringLiteral("Diameter"), Variant(10.0));
+  Let(agent, QStringLiteral("X"), Variant(0.0));
+  Let(agent, QStringLiteral("Y"), Variant(0.0));
+  Let(agent, QStringLiteral("Z"), Variant(-10.0));
+  Let(agent, QStringLiteral("ClearDirection"), Variant(QStringLiteral("1")));
+}
+
+void EnterDefaultRectangle(const ObjectRef& agent) {
+  using automation::Call;
+  using automation::Let;
+  Variant plane(std::int16_t{0});
+  Call(agent, QStringLiteral("SetActivePlane"), {automation::ByRef(plane)});
+  Variant comp(std::int16_t{0});
+  Call(agent, QStringLiteral("SetProbeCompType"), {automation::ByRef(comp)});
+  Let(agent, QStringLiteral("PointsNeeded"), Variant(std::int16_t{4}));
+  Call(agent, QStringLiteral("AxisCount"), {Variant(std::int16_t{1}), Variant(std::int16_t{3})});
+  Call(agent, QStringLiteral("AxisCount"), {Variant(std::int16_t{2}), Variant(std::int16_t{2})});
+  Call(agent, QStringLiteral("SetOrder"), {Variant(std::int16_t{0})});
+  Let(agent, QStringLiteral("Offset"), Variant(40.0));
+  Let(agent, QStringLiteral("Offset2"), Variant(30.0));
+  Let(agent, QStringLiteral("Diameter"), Variant(8.0));
+  Let(agent, QStringLiteral("X"), Variant(20.0));
+  Let(agent, QStringLiteral("Y"), Variant(20.0));
+  Let(agent, QStringLiteral("Z"), Variant(-10.0));
+  Let(agent, QStringLiteral("ClearDirection"), Variant(QStringLiteral("1")));
+}
+
+void AnswerMessage(test::ModalAnswers& answers, int button, MessageSeen* seen) {
+  answers.Then([button, seen](forms::Form& form) {
+    auto* box = dynamic_cast<text::FrmMessageBox*>(&form);
+    ASSERT_NE(box, nullptr) << "expected a message box, got " << form.Name().toStdString();
+    if (seen != nullptr) {
+      seen->text = box->MessageLabel()->Caption();
+      seen->title = box->Caption();
+    }
+    ASSERT_LE(button, box->ButtonCount());
+    test::Click(box->Button(button));
+  });
+}
+
+}  // namespace corvimo::agent::testing
