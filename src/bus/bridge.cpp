@@ -256,6 +256,10 @@ Variant Bridge::CallRemote(const QString& owner, const QString& path, const QStr
 // ---- classes ----
 
 bool Bridge::Serve(const QString& progId, automation::ClassFactory factory, QString* error) {
+  return ServeFor(progId, [factory = std::move(factory)](const QString&) { return factory(); }, error);
+}
+
+bool Bridge::ServeFor(const QString& progId, CallerFactory factory, QString* error) {
   const QString name = BusNameForProgId(progId);
   auto fail = [error](const QString& why) {
     if (error != nullptr) *error = why;
@@ -398,7 +402,7 @@ void Bridge::HandleFactory(const QDBusMessage& message) {
     if (it == served_.constEnd()) {
       Raise(aerr::CannotCreateObject, progId, QStringLiteral("This process does not serve %1").arg(progId));
     }
-    const ObjectRef object = (*it)();
+    const ObjectRef object = (*it)(message.service());
     if (!object) Raise(aerr::CannotCreateObject, progId);
     const WireObject ref = Export(object, message.service());
     Reply(message.createReply(ObjectStruct(ref)));

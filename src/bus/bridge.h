@@ -71,6 +71,11 @@ class Bridge : public QDBusVirtualObject {
   // that only the caller may use. False, with the reason, when the name is
   // owned by another process or the bus refuses it.
   bool Serve(const QString& progId, automation::ClassFactory factory, QString* error = nullptr);
+  // The same with a factory that is told the caller's unique bus name, for a
+  // server that must know whose objects it made (to end them when their
+  // creator leaves).
+  using CallerFactory = std::function<automation::ObjectRef(const QString& caller)>;
+  bool ServeFor(const QString& progId, CallerFactory factory, QString* error = nullptr);
   // A new object from the process that serves the ProgID; the bus starts
   // that process when it has a service file for the name. An empty
   // reference when no process serves it; the server's error when it refuses.
@@ -78,6 +83,11 @@ class Bridge : public QDBusVirtualObject {
   // Lets automation::CreateObject reach classes served on this bus, for
   // every ProgID no in-process factory is registered for.
   void InstallClassResolver();
+
+  // Any other call (to the bus itself, say), waited for as the bridge's own
+  // calls are; raises 440 when no answer comes in time. The answer may be an
+  // error reply.
+  QDBusMessage CallAndWait(const QDBusMessage& call) { return Await(call, QString(), callTimeoutMs_, call.member()); }
 
   // A call through a proxy (RemoteObject forwards here).
   automation::Variant CallRemote(const QString& owner, const QString& path, const QString& member,
@@ -140,7 +150,7 @@ class Bridge : public QDBusVirtualObject {
   QHash<QString, ExportEntry> exports_;                  // by path
   QHash<QPair<QString, const void*>, QString> exportPaths_;  // (peer, object) -> path
   QHash<QString, std::weak_ptr<RemoteObject>> proxies_;  // owner + "\n" + path
-  QHash<QString, automation::ClassFactory> served_;      // lowered ProgID
+  QHash<QString, CallerFactory> served_;                 // lowered ProgID
   QSet<QString> watched_;
   QSet<QString> gone_;
   QDBusServiceWatcher watcher_;
