@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Pictures of the message box, the numeric keypad and the touch keyboard,
+# Pictures of the message box, the numeric keypad, the touch keyboard and the
+# wizard pages (English, German and PIG; desktop, touch and large format),
 # taken on a virtual X display (Xvfb), so they can be made on a machine
 # without a screen.
 #   scripts/screenshots.sh               pictures into build/screenshots

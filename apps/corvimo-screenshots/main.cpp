@@ -1,5 +1,5 @@
-// corvimo-screenshots: pictures of the agent's message box, numeric keypad
-// and touch keyboard, for a person to look at.
+// corvimo-screenshots: pictures of the agent's message box, numeric keypad,
+// touch keyboard and wizard pages, for a person to look at.
 //
 //   corvimo-screenshots <output folder>
 //
@@ -8,20 +8,26 @@
 // keys, grabbed, and closed with one of its own buttons. The picture adds the
 // border and caption that the layout reserves (3-pixel border, 19-pixel
 // caption), drawn here, since a bare X server draws no window frames.
-#include <QApplication>
-
+#include "agent/measure.h"
 #include "automation/class_registry.h"
 #include "automation/dispatch.h"
 #include "forms/forms.h"
+#include "host/agent_job.h"
+#include "host/host_classes.h"
+#include "host/installation.h"
+#include "host/simulated_host.h"
 #include "sys/locale.h"
 #include "text/frm_message_box.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
 #include "touch/form_keyboard.h"
 #include "touch/form_keypad.h"
+#include "wizard/form_bolt_hole.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -29,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -248,6 +255,101 @@ void Keyboards() {
   text::SetResLanguage(english);
 }
 
+// The wizard as the agent shows it in a job on the simulated host: a bolt
+// circle job for pages 0 to 4 and a rectangle job for pages 5 to 7, each
+// page pictured once it has loaded, then Next (Cancel on the last page, so
+// nothing is measured). Automatic mode is chosen on the first page, so the
+// parameter pages show their altitude rows.
+struct WizardRun {
+  const char* name;
+  std::int32_t language;
+  int screen;
+  bool touch;  // a touch-screen host in large format
+};
+
+wizard::FormBoltHole* WizardOnPage(int page) {
+  wizard::FormBoltHole* shown = nullptr;
+  forms::WaitUntil(
+      [&] {
+        shown = dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm());
+        return shown != nullptr && shown->Visible() && shown->CurrentPage() == page &&
+               shown->MousePointer() == forms::PointerShape::Default;
+      },
+      10000);
+  if (shown == nullptr || shown->CurrentPage() != page) return nullptr;
+  return shown;
+}
+
+void WizardJob(const WizardRun& run, const QString& command, const std::vector<int>& pages) {
+  QTemporaryDir folder;
+  QString error;
+  const auto installation = host::LayOutInstallation(folder.path(), {}, &error);
+  if (!installation) {
+    std::fprintf(stderr, "no host installation: %s\n", qPrintable(error));
+    ++g_failures;
+    return;
+  }
+  const QByteArray previousRegistry = qgetenv("CORVIMO_REGISTRY");
+  qputenv("CORVIMO_REGISTRY", installation->registryFile.toLocal8Bit());
+  {
+    host::SimulatedHostOptions options;
+    options.context.touchScreen = run.touch;
+    options.context.largeFormat = run.touch;
+    options.context.language = run.language;
+    host::SimulatedHost host(&*installation, options);
+    host::AgentJob job(host.Context());
+    if (!job.Start(command, &error)) {
+      std::fprintf(stderr, "the agent did not start: %s\n", qPrintable(error));
+      ++g_failures;
+    } else {
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        wizard::FormBoltHole* form = WizardOnPage(pages[i]);
+        if (form == nullptr) {
+          std::fprintf(stderr, "%s: page %d did not show\n", run.name, pages[i]);
+          ++g_failures;
+          break;
+        }
+        if (pages[i] == 0) Click(*form, "optMode", 1);
+        forms::DoEvents();
+        const QString path =
+            QDir(g_outputFolder).filePath(QStringLiteral("wizard_%1_page%2.png").arg(run.name).arg(pages[i]));
+        if (!Framed(*form).save(path)) {
+          std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+          ++g_failures;
+        } else {
+          std::printf("%s\n", qPrintable(path));
+        }
+        Click(*form, i + 1 == pages.size() ? "cmdCancel" : "cmdNext");
+      }
+      if (!job.WaitForEnd(10000)) {
+        ++g_failures;
+        job.Terminate();
+      }
+    }
+  }
+  qputenv("CORVIMO_REGISTRY", previousRegistry);
+}
+
+void WizardPages() {
+  host::RegisterHostClasses();
+  agent::RegisterMeasureClass();
+  const WizardRun runs[] = {
+      {"enu_desktop_800", 1033, 800, false}, {"deu_desktop_800", 1031, 800, false},
+      {"pig_desktop_800", -1, 800, false},   {"enu_touch_640", 1033, 640, true},
+      {"deu_touch_640", 1031, 640, true},    {"pig_touch_640", -1, 640, true},
+      {"enu_touch_800", 1033, 800, true},    {"deu_touch_800", 1031, 800, true},
+      {"pig_touch_800", -1, 800, true},      {"enu_large_1024", 1033, 1024, true},
+      {"pig_large_1024", -1, 1024, true},
+  };
+  for (const WizardRun& run : runs) {
+    SetScreen(run.screen);
+    WizardJob(run, QStringLiteral("CIRCLE"), {0, 1, 2, 3, 4});
+    WizardJob(run, QStringLiteral("RECTANGLE"), {5, 6, 7});
+  }
+  std::int32_t english = 1033;
+  text::SetResLanguage(english);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +372,7 @@ int main(int argc, char** argv) {
   MessageBoxes();
   Keypads();
   Keyboards();
+  WizardPages();
 
   forms::Screen::ResetForTesting();
   if (g_failures != 0) std::fprintf(stderr, "%d window(s) failed\n", g_failures);

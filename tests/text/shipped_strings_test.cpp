@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QtMath>
 #include <map>
 #include <set>
 #include <vector>
@@ -24,7 +25,18 @@ namespace {
 
 QString StringsFolder() { return QStringLiteral(CORVIMO_SOURCE_DIR "/resources/strings"); }
 
-// Every language that has a table in the source tree, English first.
+// The pseudo-language PIG is generated from the English tables at build time;
+// its tables are only in the program folder.
+const QString kPseudoLanguage = QStringLiteral("PIG");
+// Texts the generator keeps as they are: names, not texts.
+const std::set<std::int32_t> kPseudoVerbatim = {110072, 110087};
+
+QString TableFolder(const QString& language) {
+  return language == kPseudoLanguage ? sys::ProgramFolder() : StringsFolder();
+}
+
+// Every language that has a table in the source tree, English first, and
+// the generated pseudo-language last.
 const std::vector<QString> kLanguages = [] {
   std::set<QString> codes;
   const QRegularExpression tableName(QStringLiteral("^([A-Z]{3})[0-9]{5,}\\.DLL$"));
@@ -36,11 +48,12 @@ const std::vector<QString> kLanguages = [] {
   for (const QString& code : codes) {
     if (code != "ENU") languages.push_back(code);
   }
+  languages.push_back(kPseudoLanguage);
   return languages;
 }();
 const std::vector<std::int32_t> kBlocks = {110000, 119000, 121000, 124000};
 // Language ids for the lookup test (the codes of GetLanguageCode).
-const std::map<QString, std::int32_t> kLanguageIds = {{"ENU", 1033}, {"DEU", 1031}};
+const std::map<QString, std::int32_t> kLanguageIds = {{"ENU", 1033}, {"DEU", 1031}, {"PIG", -1}};
 
 // Every string number the system uses, with the placeholders its callers
 // fill. This is the checked list; the test adds whatever else src/ names.
@@ -81,7 +94,7 @@ const std::map<std::int32_t, QString> kUsedStrings = [] {
 // The table of one language and block, parsed strictly; fails the test when
 // it is missing or malformed.
 sys::StringTable ReadShipped(const QString& language, std::int32_t block) {
-  const QString path = StringsFolder() + "/" + ResFilePart(language, block).mid(1);
+  const QString path = TableFolder(language) + "/" + ResFilePart(language, block).mid(1);
   sys::StringTable::ParseError error;
   auto table = sys::StringTable::ReadFile(path, &error);
   EXPECT_TRUE(table.has_value()) << path.toStdString() << ": line " << error.line << ": "
@@ -196,6 +209,40 @@ TEST(ShippedStrings, TextsThatAreComparedOrReusedStayApart) {
     // Feature name prefixes pass the feature name box.
     for (const std::int32_t n : {110072, 110087}) {
       EXPECT_TRUE(nameCharacters.match(text(common, n)).hasMatch()) << language.toStdString() << " " << n;
+    }
+  }
+}
+
+// The pseudo-language: every text of the English tables, longer, with its
+// letters accented and its ends marked, and with what the program relies on
+// kept: placeholders, line breaks, access keys and the names kept verbatim.
+TEST(ShippedStrings, PseudoLanguageStretchesEveryEnglishText) {
+  static const QRegularExpression accessKey(QStringLiteral("&."));
+  static const QRegularExpression asciiLetter(QStringLiteral("[A-Za-z]"));
+  for (const std::int32_t block : kBlocks) {
+    const sys::StringTable english = ReadShipped("ENU", block);
+    const sys::StringTable pseudo = ReadShipped(kPseudoLanguage, block);
+    ASSERT_EQ(pseudo.Size(), english.Size()) << block;
+    for (const auto& [n, text] : english.Entries()) {
+      const QString* found = pseudo.Find(n);
+      ASSERT_NE(found, nullptr) << n;
+      const QString& stretched = *found;
+      if (kPseudoVerbatim.count(n)) {
+        EXPECT_EQ(stretched, text) << n;
+        continue;
+      }
+      const std::string where = std::to_string(n) + ": " + stretched.toStdString();
+      EXPECT_TRUE(stretched.startsWith(u'[') && stretched.endsWith(QStringLiteral("~]"))) << where;
+      EXPECT_GE(stretched.size(), qCeil(text.size() * 1.3)) << where;
+      EXPECT_EQ(stretched.count(u'&'), text.count(u'&')) << where;
+      EXPECT_EQ(stretched.count(u'\n'), text.count(u'\n')) << where;
+      EXPECT_EQ(Placeholders(stretched), Placeholders(text)) << where;
+      // Every letter accented but the access keys, which keep their letter.
+      EXPECT_FALSE(QString(stretched).remove(accessKey).contains(asciiLetter)) << where;
+      for (auto key = accessKey.globalMatch(text); key.hasNext();) {
+        const QString mark = key.next().captured();
+        EXPECT_TRUE(stretched.contains(mark)) << where << " lacks " << mark.toStdString();
+      }
     }
   }
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace corvimo::forms {
+class CommandButton;
+class Control;
+}  // namespace corvimo::forms
+
+// Keeping the wizard's captions whole. The pages have fixed places and sizes,
+// and a translation or a large-format font can need more room than a control
+// has: the caption is then shown in a smaller font, never below the smallest
+// size the windows use; a word-wrapping label may take more lines, and an
+// option button or check box as many lines as its height holds.
+namespace corvimo::wizard {
+
+// Gives a label, option button, check box, frame or command button the
+// largest font size from `largest` down to platform::MinimumFontSize() at
+// which its caption fits; returns whether it fits then. Other controls are
+// left alone (and fit).
+bool FitCaption(forms::Control& control, double largest);
+
+// The width, in twips, at which the button shows its caption whole in the
+// font it has now; its own width when the caption fits already.
+int WidthToShow(const forms::CommandButton& button);
+
+}  // namespace corvimo::wizard

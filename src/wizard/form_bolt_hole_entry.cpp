@@ -1,0 +1,315 @@
+// The entry side of the wizard: what the operator may type into the boxes,
+// how each accepted change reaches the agent at once, how values are shown,
+// the defaults the window starts with, the options, lists and check boxes,
+// and when Next may be pressed.
+#include "automation/error.h"
+#include "platform/numeric_key_filter.h"
+#include "platform/text_utils.h"
+#include "platform/window_utils.h"
+#include "touch/screen_res.h"
+#include "wizard/entry_rules.h"
+#include "wizard/form_bolt_hole.h"
+
+#include <optional>
+
+namespace corvimo::wizard {
+namespace {
+
+using automation::ByRef;
+using automation::Variant;
+
+// Parameter boxes formatted when they lose the focus: the angles, the
+// spacings and the altitudes (the counts keep what was typed).
+bool IsFormattedParameter(int index) {
+  return index == 2 || index == 3 || index == 7 || index == 8 || index == 9 || index == 10;
+}
+
+// The plus-tolerance boxes whose minus box, at the next index, takes their
+// value when they are left after a change.
+bool HasMinusBox(int index) {
+  switch (index) {
+    case 5:
+    case 7:
+    case 9:
+    case 11:
+    case 13:  // the circles of a bolt circle
+    case 18:
+    case 21:
+    case 24:
+    case 27:  // the circles of a rectangular pattern
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Text to a number with the user's locale; nothing for a text that is not a
+// number or does not fit the type (a lone "-", a count of 40000).
+std::optional<double> ToDouble(const QString& text) {
+  try {
+    return Variant(text).ToDouble();
+  } catch (const automation::AutomationError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::int16_t> ToInteger(const QString& text) {
+  try {
+    return Variant(text).ToInteger();
+  } catch (const automation::AutomationError&) {
+    return std::nullopt;
+  }
+}
+
+bool IsToleranceTag(const QString& upper) {
+  static const QStringList kTags = {
+      QStringLiteral("DIAMETER+TOL"), QStringLiteral("DIAMETER-TOL"), QStringLiteral("A+TOL"),
+      QStringLiteral("A-TOL"),        QStringLiteral("TP+TOL"),       QStringLiteral("X+TOL"),
+      QStringLiteral("X-TOL"),        QStringLiteral("Y+TOL"),        QStringLiteral("Y-TOL"),
+      QStringLiteral("Z+TOL"),        QStringLiteral("Z-TOL"),        QStringLiteral("1+TOL"),
+      QStringLiteral("1-TOL"),        QStringLiteral("2+TOL"),        QStringLiteral("2-TOL"),
+      QStringLiteral("R+TOL"),        QStringLiteral("R-TOL"),        QStringLiteral("FM+TOL"),
+  };
+  return kTags.contains(upper);
+}
+
+}  // namespace
+
+void FormBoltHole::WireEvents() {
+  txtParam.Wire([this](forms::TextBox& box, int i) {
+    // Of the parameters only the two spacings of a rectangular pattern may be
+    // negative.
+    const bool negatives = i == 7 || i == 8;
+    box.KeyPress = [&box, negatives](std::int16_t& key) {
+      platform::NumericKeyFilter(key, box, negatives, true);
+    };
+    box.GotFocus = [&box] { platform::SelectText(box, true); };
+    box.MouseDown = [this, &box, i](std::int16_t, std::int16_t, int, int) {
+      OnTouchEntry(box, lblParam[i]->Caption());
+    };
+    box.Change = [this, i] { OnParamChange(i); };
+    box.LostFocus = [this, i] { OnParamLostFocus(i); };
+  });
+  txtData.Wire([this](forms::TextBox& box, int i) {
+    // Every nominal and tolerance may be negative but the two diameters a
+    // pattern is laid out with.
+    const bool negatives = i != 0 && i != 4;
+    box.KeyPress = [&box, negatives](std::int16_t& key) {
+      platform::NumericKeyFilter(key, box, negatives, true);
+    };
+    box.GotFocus = [&box] { platform::SelectText(box, true); };
+    box.MouseDown = [this, &box](std::int16_t, std::int16_t, int, int) { OnTouchEntry(box, QString()); };
+    box.Change = [this, i] { OnDataChange(i); };
+    box.LostFocus = [this, i] { OnDataLostFocus(i); };
+  });
+
+  optMode.Wire([this](forms::OptionButton& option, int i) {
+    option.Click = [this, i] {
+      AgentLet("Mode", Variant(static_cast<std::int16_t>(i)));
+      // The altitude is asked for only when the machine measures on its own.
+      const bool automatic = AgentGet("AutoMode").ToBool();
+      for (int row : {9, 10}) {
+        lblParam[row]->SetVisible(automatic);
+        txtParam[row]->SetVisible(automatic);
+      }
+    };
+  });
+  optType.Wire([this](forms::OptionButton& option, int i) {
+    option.Click = [this, i] {
+      Variant type(static_cast<std::int16_t>(i));
+      automation::Call(Agent(), QStringLiteral("SetProbeCompType"), {ByRef(type)});
+    };
+  });
+  optPlane.Wire([this](forms::OptionButton& option, int i) {
+    option.Click = [this, i] {
+      Variant plane(static_cast<std::int16_t>(i));
+      automation::Call(Agent(), QStringLiteral("SetActivePlane"), {ByRef(plane)});
+    };
+  });
+  optOrder.Wire([this](forms::OptionButton& option, int i) {
+    option.Click = [this, i] {
+      automation::Call(Agent(), QStringLiteral("SetOrder"), {Variant(static_cast<std::int16_t>(i))});
+    };
+  });
+  optClearDir.Wire([this](forms::OptionButton& option, int i) {
+    // The "+" options are 0 and 2, the "-" options 1 and 3.
+    option.Click = [this, i] {
+      StoreField(QStringLiteral("ClearDir"), i % 2 == 0 ? QStringLiteral("1") : QStringLiteral("-1"));
+    };
+  });
+  cboCharClass.Wire([this](forms::ComboBox& list, int) {
+    list.Click = [this, &list] {
+      AgentLet("CharClass", Variant(static_cast<std::int16_t>(list.ListIndex())));
+    };
+  });
+  chkIncludeValues.Wire([this](forms::CheckBox& check, int) {
+    check.Click = [this, &check] { AgentLet("ReportCircles", Variant(check.Value() == forms::kChecked)); };
+  });
+
+  cmdNext->Click = [this] { OnNext(); };
+  cmdBack->Click = [this] { OnBack(); };
+  cmdCancel->Click = [this] { OnCancel(); };
+  cmdHelp->Click = [this] { OnHelp(); };
+  Timer1->Tick = [this] { OnTimer(); };
+}
+
+QString FormBoltHole::Formatted(const QString& text) const { return FormatText(text, decimals_); }
+
+void FormBoltHole::OnTouchEntry(forms::TextBox& box, const QString& prompt) {
+  // The agent opens its numeric keypad only on a touch-screen host and for a
+  // box that is not locked; the number typed there comes back into the box's
+  // text, and from there through the change handling into the agent.
+  Variant sPrompt(prompt);
+  Variant ctrl(box.Object());
+  automation::Call(Agent(), QStringLiteral("TouchKeyPad"), {ByRef(sPrompt), ByRef(ctrl)});
+}
+
+void FormBoltHole::OnParamChange(int index) {
+  forms::TextBox* box = txtParam[index];
+  if (!box->Text().isEmpty()) StoreField(box->Tag(), box->Text());
+  UpdateButtons(currentPage_);
+}
+
+void FormBoltHole::OnParamLostFocus(int index) {
+  forms::TextBox* box = txtParam[index];
+  platform::SelectText(*box, false);
+  if (IsFormattedParameter(index)) box->SetText(Formatted(box->Text()));
+  UpdateButtons(currentPage_);
+}
+
+void FormBoltHole::OnDataChange(int index) {
+  forms::TextBox* box = txtData[index];
+  if (!box->Text().isEmpty()) {
+    StoreField(box->Tag(), box->Text());
+    modifiedFlags_.at(static_cast<std::size_t>(index)) = 1;
+  }
+  UpdateButtons(currentPage_);
+}
+
+void FormBoltHole::OnDataLostFocus(int index) {
+  forms::TextBox* box = txtData[index];
+  platform::SelectText(*box, false);
+  // A box left empty means 0, which is then stored.
+  box->SetText(box->Text().isEmpty() ? FormatDecimals(0, decimals_) : Formatted(box->Text()));
+  CopyPlusToMinus(index);
+  UpdateButtons(currentPage_);
+}
+
+void FormBoltHole::CopyPlusToMinus(int plusBox) {
+  // A tolerance becomes symmetric when its plus side is entered; the
+  // operator may then change the minus side on its own.
+  if (!HasMinusBox(plusBox) || modifiedFlags_.at(static_cast<std::size_t>(plusBox)) != 1) return;
+  forms::TextBox* plus = txtData[plusBox];
+  forms::TextBox* minus = txtData[plusBox + 1];
+  StoreField(minus->Tag(), plus->Text());
+  minus->SetText(plus->Text());
+  modifiedFlags_.at(static_cast<std::size_t>(plusBox)) = 0;
+}
+
+void FormBoltHole::StoreField(const QString& tag, const QString& text) {
+  const QString upper = tag.toUpper();
+  const auto storeDouble = [&](const char* member) {
+    if (const auto value = ToDouble(text)) AgentLet(member, Variant(*value));
+  };
+  const auto storeInteger = [&](const char* member) {
+    if (const auto value = ToInteger(text)) AgentLet(member, Variant(*value));
+  };
+  const auto storeAxisCount = [&](std::int16_t axis) {
+    if (const auto value = ToInteger(text))
+      automation::Call(Agent(), QStringLiteral("AxisCount"), {Variant(axis), Variant(*value)});
+  };
+
+  if (upper == QLatin1String("POINTSNEEDED")) {
+    storeInteger("PointsNeeded");
+  } else if (upper == QLatin1String("BCCIRCLECOUNT")) {
+    storeInteger("Circles");
+  } else if (upper == QLatin1String("OFFSET")) {
+    storeDouble("Offset");
+  } else if (upper == QLatin1String("OFFSET2")) {
+    storeDouble("Offset2");
+  } else if (upper == QLatin1String("DIAMETER")) {
+    storeDouble("Diameter");
+  } else if (upper == QLatin1String("DIAMETER2")) {
+    storeDouble("Diameter2");
+  } else if (upper == QLatin1String("X") || upper == QLatin1String("Y") || upper == QLatin1String("Z")) {
+    storeDouble(upper == QLatin1String("X") ? "X" : upper == QLatin1String("Y") ? "Y" : "Z");
+  } else if (IsToleranceTag(upper)) {
+    // The agent's key is the Tag as written on the box.
+    if (const auto value = ToDouble(text))
+      automation::Call(Agent(), QStringLiteral("SetTolerance"), {Variant(tag), Variant(*value)});
+  } else if (upper == QLatin1String("RP1STAXISCOUNT")) {
+    storeAxisCount(1);
+  } else if (upper == QLatin1String("RP2NDAXISCOUNT")) {
+    storeAxisCount(2);
+  } else if (upper == QLatin1String("ALTITUDE")) {
+    storeDouble("Altitude");
+  } else if (upper == QLatin1String("CLEARDIR")) {
+    AgentLet("ClearDirection", Variant(text));
+  }
+}
+
+void FormBoltHole::UpdateButtons(int page) {
+  SetMousePointer(forms::PointerShape::Hourglass);
+  const auto clearDirectionNegative = [this] {
+    return automation::Get(Library(), QStringLiteral("ClearDirection")).ToDouble() < 0;
+  };
+  const auto count = [this](int box) { return LeadingNumber(txtParam[box]->Text()); };
+
+  bool next = true;
+  switch (page) {
+    case 2:
+      optClearDir[clearDirectionNegative() ? 1 : 0]->SetValue(true);
+      next = count(0) >= 3 && count(1) >= 3;
+      break;
+    case 3:
+      next = AgentGet("Diameter2").ToDouble() > 0;
+      break;
+    case 4:
+    case 7:
+      next = AgentGet("Diameter").ToDouble() > 0;
+      break;
+    case 5:
+      optClearDir[clearDirectionNegative() ? 3 : 2]->SetValue(true);
+      next = count(4) >= 3 && count(5) >= 1 && count(6) >= 1;
+      break;
+    default:
+      break;
+  }
+  cmdNext->SetEnabled(next);
+  cmdBack->SetEnabled(AgentGet("OkToBack").ToBool());
+  if (next) cmdNext->SetDefault(true);
+  SetMousePointer(forms::PointerShape::Default);
+}
+
+void FormBoltHole::LoadDefaults() {
+  // A stored mode other than automatic starts in manual mode.
+  const std::int16_t mode = AgentGet("Mode").ToInteger();
+  optMode[mode == 1 ? 1 : 0]->SetValue(true);
+  optType[0]->SetValue(true);
+  optPlane[0]->SetValue(true);
+  optOrder[0]->SetValue(true);
+
+  decimals_ = AgentGet("Resolution").ToInteger();
+  if (decimals_ < 0) decimals_ = 0;
+  displayFormat_ = platform::DecimalsFormat(decimals_);
+
+  // Through the change handling these give the agent its first pattern
+  // parameters.
+  const QString zero = FormatDecimals(0, decimals_);
+  const QString altitude = FormatDecimals(AgentGet("Altitude").ToDouble(), decimals_);
+  const QString texts[] = {QStringLiteral("3"),
+                           QStringLiteral("3"),
+                           zero,
+                           zero,
+                           QStringLiteral("3"),
+                           QStringLiteral("1"),
+                           QStringLiteral("1"),
+                           zero,
+                           zero,
+                           altitude,
+                           altitude};
+  for (int i = 0; i <= 10; ++i) txtParam[i]->SetText(texts[i]);
+  for (forms::TextBox* box : txtData.Elements()) box->SetText(zero);
+}
+
+}  // namespace corvimo::wizard

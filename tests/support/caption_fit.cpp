@@ -1,0 +1,98 @@
+#include "caption_fit.h"
+
+#include "forms/check_box.h"
+#include "forms/command_button.h"
+#include "forms/form.h"
+#include "forms/frame.h"
+#include "forms/label.h"
+#include "forms/option_button.h"
+#include "platform/text_fit.h"
+
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+
+#include <optional>
+
+namespace corvimo::test {
+namespace {
+
+// Room a frame leaves its title on the top border.
+constexpr int kFrameTitleMarginPixels = 8;
+
+struct Measure {
+  QString caption;
+  QSize room;
+  bool wraps = false;
+};
+
+QSize ToggleRoom(const QWidget* widget, QStyle::SubElement contents) {
+  QStyleOptionButton option;
+  option.initFrom(widget);
+  option.rect = QRect(QPoint(0, 0), widget->size());
+  return widget->style()->subElementRect(contents, &option, widget).size();
+}
+
+std::optional<Measure> MeasureOf(const forms::Control& control) {
+  const QWidget* widget = control.Widget();
+  if (widget == nullptr) return std::nullopt;
+  if (const auto* label = dynamic_cast<const forms::Label*>(&control))
+    return Measure{label->Caption(), widget->size(), label->WordWrap()};
+  if (const auto* button = dynamic_cast<const forms::CommandButton*>(&control))
+    return Measure{button->Caption(), platform::CaptionRoom(control)};
+  if (const auto* option = dynamic_cast<const forms::OptionButton*>(&control))
+    return Measure{option->Caption(), ToggleRoom(widget, QStyle::SE_RadioButtonContents)};
+  if (const auto* check = dynamic_cast<const forms::CheckBox*>(&control))
+    return Measure{check->Caption(), ToggleRoom(widget, QStyle::SE_CheckBoxContents)};
+  if (const auto* frame = dynamic_cast<const forms::Frame*>(&control))
+    return Measure{frame->Caption(), widget->size() - QSize(2 * kFrameTitleMarginPixels, 0)};
+  return std::nullopt;
+}
+
+QString Name(const forms::Control& control) {
+  QString name = control.Parent().Name() + QLatin1Char('.') + control.Name();
+  if (control.Index() >= 0) name += QStringLiteral("(%1)").arg(control.Index());
+  return name;
+}
+
+QString SizeText(QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
+
+}  // namespace
+
+QString CaptionMisfit(const forms::Control& control) {
+  const std::optional<Measure> measure = MeasureOf(control);
+  if (!measure || measure->caption.isEmpty()) return {};
+  const QFont font = control.Widget()->font();
+  QSize needed;
+  if (measure->wraps) {
+    const QFontMetrics metrics(font);
+    needed = metrics
+                 .boundingRect(QRect(0, 0, std::max(1, measure->room.width()), 1 << 20),
+                               Qt::TextWordWrap | Qt::AlignLeft, forms::ShownCaption(measure->caption))
+                 .size();
+  } else {
+    needed = platform::CaptionSize(font, measure->caption);
+  }
+  const bool fits = needed.width() <= measure->room.width() && needed.height() <= measure->room.height();
+  const bool readable = control.FontSize() >= platform::MinimumFontSize() - 1e-9;
+  if (fits && readable) return {};
+  return QStringLiteral("%1 \"%2\" needs %3 pixels%4 in %5 at %6 pt")
+      .arg(Name(control), measure->caption, SizeText(needed),
+           measure->wraps ? QStringLiteral(" wrapped") : QString(), SizeText(measure->room))
+      .arg(control.FontSize());
+}
+
+QStringList CaptionsThatDoNotFit(const forms::Form& form, const QStringList& skip) {
+  QStringList misfits;
+  for (const forms::Control* control : form.Controls()) {
+    // The captions shown now; those of a hidden page are checked when it shows.
+    if (control->Widget() == nullptr || !control->Widget()->isVisible()) continue;
+    if (skip.contains(control->Name(), Qt::CaseInsensitive)) continue;
+    const QString misfit = CaptionMisfit(*control);
+    if (!misfit.isEmpty()) misfits << misfit;
+  }
+  return misfits;
+}
+
+}  // namespace corvimo::test
