@@ -1,0 +1,92 @@
+// The graph preview, painted by the host's report graphics library, and the
+// window with a library that is missing or broken.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include "report/form_inspection_rpt.h"
+#include "report/report_graphics_library.h"
+#include "report_fixture.h"
+#include "support/modal_answers.h"
+
+#ifndef CORVIMO_NO_EXPORT_LIBRARY
+#error "CORVIMO_NO_EXPORT_LIBRARY must name the test library without the export"
+#endif
+
+namespace corvimo::report::testing {
+namespace {
+
+int PaintedPixels(const QImage& drawing) {
+  int painted = 0;
+  for (int y = 0; y < drawing.height(); ++y) {
+    for (int x = 0; x < drawing.width(); ++x) painted += qAlpha(drawing.pixel(x, y)) != 0 ? 1 : 0;
+  }
+  return painted;
+}
+
+void PutIntoBin(const host::Installation& installation, const QByteArray& content) {
+  QFile file(installation.binFolder + "/Plenwick.so");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(content);
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ReportWindowTest, ThePreviewIsWhatTheHostsLibraryPaints) {
+  struct Case {
+    const char* name;
+    std::function<void(host::InstallationOptions&, host::SimulatedHostOptions&)> host;
+    std::function<void(const host::Installation&)> bin;
+    bool painted;
+  };
+  const std::vector<Case> cases = {
+      {"the host's library", [](auto&, auto&) {}, [](const auto&) {}, true},
+      // An address that names no published data: the library's crossed frame.
+      {"data the library can't reach", [](auto&, auto& o) { o.publishCoreData = false; }, [](const auto&) {},
+       true},
+      {"no library", [](auto& i, auto&) { i.copyGraphicsLibrary = false; }, [](const auto&) {}, false},
+      {"a library without the export", [](auto&, auto&) {},
+       [](const host::Installation& i) { PutIntoBin(i, FileBytes(CORVIMO_NO_EXPORT_LIBRARY)); }, false},
+      {"a file that is no library", [](auto&, auto&) {},
+       [](const host::Installation& i) { PutIntoBin(i, "not a library\n"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::InstallationOptions installation;
+    host::SimulatedHostOptions options;
+    c.host(installation, options);
+    MeasureOn(installation, options);
+    ASSERT_FALSE(HasFatalFailure());
+    c.bin(Installation());
+    int painted = -1, paintedWithoutGraph = -1;
+    const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+      forms::PictureBox* preview = Picture(report, "picGraphic");
+      painted = PaintedPixels(preview->Drawing());
+      // The check box only decides what the printed report shows.
+      test::Click(Check(report, "chkShowGraph"));
+      paintedWithoutGraph = PaintedPixels(preview->Drawing());
+      test::Click(Button(report, "cmdOK"));
+    });
+    EXPECT_EQ(painted > 0, c.painted) << painted;
+    EXPECT_EQ(paintedWithoutGraph, painted);
+    EXPECT_EQ(run.result, 1);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST(ReportGraphicsLibrary, LoadsExactlyTheNamedFile) {
+  EXPECT_EQ(GraphicsLibraryPath("\\opt\\host\\Bin"), "/opt/host/Bin/Plenwick.so");
+  EXPECT_EQ(GraphicsLibraryPath("/opt/host/Bin/"), "/opt/host/Bin/Plenwick.so");
+  ReportGraphicsLibrary missing("/nonexistent/Bin");
+  EXPECT_FALSE(missing.Loaded());
+  EXPECT_FALSE(missing.Error().isEmpty());
+  missing.Paint(nullptr, 0);  // does nothing
+}
+
+}  // namespace
+}  // namespace corvimo::report::testing

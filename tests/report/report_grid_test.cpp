@@ -1,0 +1,281 @@
+// The result grid: the host's values as the window shows them, corrections
+// sent to the host and its re-evaluation shown back, the keys, and numeric
+// entry on a touch screen.
+#include <gtest/gtest.h>
+
+#include "forms/beep.h"
+#include "report/form_inspection_rpt.h"
+#include "report_fixture.h"
+#include "support/modal_answers.h"
+#include "text/string_res.h"
+#include "touch/form_keypad.h"
+
+namespace corvimo::report::testing {
+namespace {
+
+// Grid lines of the default layout: X, Y, DI, PS; positions A N P M D O.
+constexpr int kLineX = 0;
+constexpr int kLineDI = 2;
+constexpr int kLinePS = 3;
+constexpr int kActual = 0;
+constexpr int kNominal = 1;
+constexpr int kPlus = 2;
+constexpr int kMinus = 3;
+constexpr int kDeviation = 4;
+
+QString Shown(double value) { return QString::number(value, 'f', 4); }
+
+// Types a value into a box and leaves it with Tab, as the operator does.
+void Enter(forms::TextBox* box, const QString& text) {
+  test::Type(box, text);
+  test::PressKey(Qt::Key_Tab);
+}
+
+bool LineIsRed(forms::Form& report, int line) {
+  for (int p = 0; p < 6; ++p) {
+    if (ReportWindowTest::DataBox(report, line, p)->ForeColor() != forms::kColorRed) return false;
+  }
+  return true;
+}
+
+TEST_F(ReportWindowTest, ACorrectedNominalIsEvaluatedByTheHostAndMarked) {
+  MeasureOn();
+  ASSERT_FALSE(HasFatalFailure());
+  const double nominal = HostValue(2, 1);
+  std::size_t before = 0;
+  QStringList commands;
+  bool redAfterWrong = false, redAfterRight = true;
+  QString deviationShown;
+  double deviationHost = 0;
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    ASSERT_FALSE(LineIsRed(report, kLineX));
+    before = HostCommandCount();
+    Enter(DataBox(report, kLineX, kNominal), QString::number(nominal + 1, 'f', 4));
+    commands = HostCommands(before);
+    redAfterWrong = LineIsRed(report, kLineX);
+    deviationShown = DataBox(report, kLineX, kDeviation)->Text();
+    deviationHost = HostValue(2, 4);
+    Enter(DataBox(report, kLineX, kNominal), QString::number(nominal, 'f', 4));
+    redAfterRight = LineIsRed(report, kLineX);
+    test::Click(Button(report, "cmdCancel"));
+  });
+  // The correction reaches the host's table, the row and then the position
+  // are evaluated again, and the window shows the host's deviation.
+  ASSERT_GE(commands.size(), 2);
+  EXPECT_EQ(commands[0], "DT 2");
+  EXPECT_TRUE(commands.contains("DT 9"));
+  EXPECT_EQ(deviationShown, Shown(deviationHost));
+  EXPECT_TRUE(redAfterWrong);
+  EXPECT_FALSE(redAfterRight);
+  EXPECT_EQ(run.result, 2);
+  EXPECT_EQ(HostValue(2, 1), nominal);  // Cancel gave the host its values back
+}
+
+TEST_F(ReportWindowTest, APlusToleranceIsSymmetricOnlyUnderBilateralTolerancing) {
+  for (const bool limits : {false, true}) {
+    SCOPED_TRACE(limits ? "limit tolerancing" : "bilateral");
+    StartHost();
+    ASSERT_FALSE(HasFatalFailure());
+    SetTolerancing(limits, false);
+    MeasureBoltCircle();
+    ASSERT_FALSE(HasFatalFailure());
+    const double minus = HostValue(2, 3);
+    // The upper limit a little wider, as the operator types it.
+    const double plus = limits ? QString::number(HostValue(2, 2) + 0.05, 'f', 4).toDouble() : 0.2;
+    QStringList commands, titles;
+    const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+      titles = ColumnTitles(report);
+      const std::size_t before = HostCommandCount();
+      Enter(DataBox(report, kLineX, kPlus), QString::number(plus, 'f', 4));
+      commands = HostCommands(before);
+      test::Click(Button(report, "cmdOK"));
+    });
+    EXPECT_EQ(HostValue(2, 2), plus);
+    EXPECT_EQ(HostValue(2, 3), limits ? minus : 0.2);
+    EXPECT_EQ(commands.mid(0, 1), QStringList{"DT 2"});
+    EXPECT_TRUE(commands.contains("DT 9"));
+    EXPECT_EQ(titles[kPlus], limits ? Str(121063) : Str(121052));
+    EXPECT_EQ(titles[kMinus], limits ? Str(121064) : Str(121053));
+    ASSERT_FALSE(run.records.isEmpty());
+    if (limits) {
+      EXPECT_EQ(run.records.first(), QStringLiteral("DV 2,2,%1").arg(RecordValueText(plus)));
+    } else {
+      EXPECT_EQ(run.records.mid(0, 2), (QStringList{"DV 2,2,.2", "DV 2,3,.2"}));
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ReportWindowTest, CorrectionsBecomeValueRecordsInRowAndColumnOrder) {
+  host::SimulatedHostOptions options;
+  options.part.tolerances[QStringLiteral("D")] = {0.02, 0.02};
+  MeasureOn({}, options);
+  ASSERT_FALSE(HasFatalFailure());
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    Enter(DataBox(report, kLineDI, kPlus), "0.05");
+    Enter(DataBox(report, kLineX, kNominal), "10.5");
+    test::Click(Button(report, "cmdOK"));
+  });
+  EXPECT_EQ(run.records.mid(0, 3), (QStringList{"DV 2,1,10.5", "DV 5,2,.05", "DV 5,3,.05"}));
+  EXPECT_EQ(run.records.size(), 5);  // then SF and RP
+}
+
+TEST_F(ReportWindowTest, AHostThatCannotEvaluateKeepsTheOldValuesAndSaysSo) {
+  MeasureOn();
+  ASSERT_FALSE(HasFatalFailure());
+  const double nominal = HostValue(2, 1);
+  QString told, shownAfter;
+  const ReportRun run = RunReport(
+      [&](FormInspectionRpt& report) {
+        RefuseCommands({"DT 2"});
+        Enter(DataBox(report, kLineX, kNominal), "10.5");
+        shownAfter = DataBox(report, kLineX, kNominal)->Text();
+        test::Click(Button(report, "cmdOK"));
+      },
+      {AnswerMessage(1, &told)});
+  EXPECT_EQ(told, text::FormatResString(121062, automation::Variant("X")));
+  EXPECT_EQ(shownAfter, Shown(nominal));
+  EXPECT_EQ(HostValue(2, 1), nominal);
+  // Nothing was corrected, so nothing is recorded as a correction.
+  EXPECT_EQ(run.records.first(), "SF _CIRC1,2");
+}
+
+TEST_F(ReportWindowTest, AHostThatCannotEvaluateWhenTheWindowOpensIsToldOnce) {
+  StartHost();
+  ASSERT_FALSE(HasFatalFailure());
+  MeasureBoltCircle();
+  ASSERT_FALSE(HasFatalFailure());
+  RefuseCommands({"DT 5", "DT 9"});
+  QString told;
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) { test::Click(Button(report, "cmdOK")); },
+                                  {}, {AnswerMessage(1, &told)});
+  EXPECT_EQ(told, text::FormatResString(121062, automation::Variant("DI, PS")));
+  EXPECT_EQ(run.result, 1);
+}
+
+TEST_F(ReportWindowTest, BoxesFollowTheKindOfRowAndColumn) {
+  host::InstallationOptions installation;
+  installation.rows[QStringLiteral("Circle")] = QStringLiteral("A,X,PS");
+  MeasureOn(installation);
+  ASSERT_FALSE(HasFatalFailure());
+  RunReport([&](FormInspectionRpt& report) {
+    // An angle shows the angular decimals (2), a length the linear ones (4).
+    EXPECT_EQ(DataBox(report, 0, kNominal)->Text(), QString::number(HostValue(1, 1), 'f', 2));
+    EXPECT_EQ(DataBox(report, 1, kNominal)->Text(), Shown(HostValue(2, 1)));
+    // Measured, deviation and out of tolerance are read only.
+    for (int p : {kActual, kDeviation, 5}) EXPECT_TRUE(DataBox(report, 1, p)->Locked()) << p;
+    for (int p : {kNominal, kPlus, kMinus}) EXPECT_FALSE(DataBox(report, 1, p)->Locked()) << p;
+    // The position has only a plus tolerance.
+    for (int p : {kActual, kNominal, kMinus}) {
+      EXPECT_TRUE(DataBox(report, 2, p)->Text().isEmpty()) << p;
+      EXPECT_TRUE(DataBox(report, 2, p)->Locked()) << p;
+    }
+    EXPECT_FALSE(DataBox(report, 2, kPlus)->Locked());
+    // The fourth line holds no row.
+    EXPECT_EQ(RowTitles(report)[3], Str(121012) + ":");
+    for (int p = 0; p < 6; ++p) {
+      EXPECT_TRUE(DataBox(report, 3, p)->Text().isEmpty()) << p;
+      EXPECT_TRUE(DataBox(report, 3, p)->Locked()) << p;
+    }
+    test::Click(Button(report, "cmdCancel"));
+  });
+}
+
+TEST_F(ReportWindowTest, ValueBoxesTakeNumbersOnly) {
+  MeasureOn();
+  ASSERT_FALSE(HasFatalFailure());
+  QString typed;
+  int beeps = 0;
+  forms::ResetBeepCount();
+  RunReport([&](FormInspectionRpt& report) {
+    forms::TextBox* box = DataBox(report, kLineX, kNominal);
+    const QString before = box->Text();
+    test::Type(box, "abc");
+    typed = box->Text();
+    EXPECT_EQ(typed, before);
+    beeps = forms::BeepCount();
+    // The same letters pasted are taken as 0.
+    box->SetText("abc");
+    test::PressKey(Qt::Key_Tab);
+    test::Click(Button(report, "cmdOK"));
+  });
+  EXPECT_EQ(beeps, 3);
+  EXPECT_EQ(HostValue(2, 1), 0.0);
+}
+
+TEST_F(ReportWindowTest, ArrowAndPageKeysMoveThroughTheRows) {
+  host::InstallationOptions installation;
+  installation.rows[QStringLiteral("Circle")] = QStringLiteral("X,Y,Z,DI,PS,FM");
+  MeasureOn(installation);
+  ASSERT_FALSE(HasFatalFailure());
+  struct Step {
+    Qt::Key key;
+    QString firstTitle;
+  };
+  // Six rows: the grid can start at orders 0 to 3.
+  const Step steps[] = {{Qt::Key_Down, "Y:"},      {Qt::Key_Down, "Z:"},      {Qt::Key_Down, "DI:"},
+                        {Qt::Key_Down, "DI:"},     {Qt::Key_PageUp, "X:"},    {Qt::Key_PageUp, "X:"},
+                        {Qt::Key_PageDown, "DI:"}, {Qt::Key_PageDown, "DI:"}, {Qt::Key_PageUp, "X:"}};
+  QStringList firstTitles;
+  RunReport([&](FormInspectionRpt& report) {
+    forms::TextBox* bottom = DataBox(report, 3, kNominal);
+    bottom->SetFocus();
+    ASSERT_TRUE(forms::WaitUntil([bottom] { return bottom->HasFocus(); }, 2000));
+    for (const Step& step : steps) {
+      test::PressKey(step.key);
+      forms::DoEvents();
+      firstTitles << RowTitles(report)[0];
+    }
+    // The operator stays in the box; Up from the bottom line goes up a line.
+    EXPECT_TRUE(bottom->HasFocus());
+    test::PressKey(Qt::Key_Up);
+    EXPECT_TRUE(forms::WaitUntil([&] { return DataBox(report, 2, kNominal)->HasFocus(); }, 2000));
+    test::Click(Button(report, "cmdCancel"));
+  });
+  QStringList expected;
+  for (const Step& step : steps) expected << step.firstTitle;
+  EXPECT_EQ(firstTitles, expected);
+}
+
+TEST_F(ReportWindowTest, OnATouchScreenTheKeypadEntersValues) {
+  host::SimulatedHostOptions options;
+  options.context.touchScreen = true;
+  MeasureOn({}, options);
+  ASSERT_FALSE(HasFatalFailure());
+  QString prompt;
+  QString shown;
+  const ReportRun run = RunReport(
+      [&](FormInspectionRpt& report) {
+        test::Click(DataBox(report, kLineX, kActual));  // read only: no keypad
+        test::Click(DataBox(report, kLineX, kNominal));
+        shown = DataBox(report, kLineX, kNominal)->Text();
+        test::Click(Button(report, "cmdOK"));
+      },
+      {[&](forms::Form& keypad) {
+        prompt = dynamic_cast<forms::Label*>(keypad.FindControl("lblPrompt"))->Caption();
+        for (const char* key : {"cmdClear", "cmdOne", "cmdTwo", "cmdPeriod", "cmdFive", "cmdEnter"}) {
+          test::Click(keypad.FindControl(key));
+        }
+      }});
+  EXPECT_EQ(prompt, "X: - " + Str(121051));
+  EXPECT_EQ(HostValue(2, 1), 12.5);
+  EXPECT_EQ(shown, "12.5000");
+  EXPECT_EQ(run.records.first(), "DV 2,1,12.5");
+}
+
+TEST_F(ReportWindowTest, AMachineLostDuringTheReportEndsItAsCancelled) {
+  MeasureOn();
+  ASSERT_FALSE(HasFatalFailure());
+  const double nominal = HostValue(2, 1);
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    Host().Context()->SetExecutor(nullptr);  // the host can take no command now
+    Enter(DataBox(report, kLineX, kNominal), "10.5");
+  });
+  EXPECT_EQ(run.result, 2);
+  EXPECT_TRUE(run.records.isEmpty());
+  EXPECT_EQ(HostValue(2, 1), nominal);
+}
+
+}  // namespace
+}  // namespace corvimo::report::testing
