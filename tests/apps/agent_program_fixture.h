@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -28,14 +29,34 @@ inline constexpr const char* kAgentBusName = "org.corvimo.progid.corvimo.measure
 
 class AgentProgramTest : public ::testing::Test {
  protected:
+  // A test whose agent needs an operator gives its script here: the bus then
+  // starts the agent program with a scripted operator in it.
+  virtual QString OperatorScript() const { return {}; }
+  // The part on the host's machine and the host's other settings.
+  virtual host::SimulatedHostOptions HostOptions() const { return {}; }
+
   void SetUp() override {
     ASSERT_TRUE(install_.Ok()) << install_.Error().toStdString();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("CORVIMO_REGISTRY"));  // the host hands it over
-    bus_ = std::make_unique<bus::PrivateBus>(QStringList{QStringLiteral(CORVIMO_SERVICE_DIR)}, environment);
+    QString serviceDir = QStringLiteral(CORVIMO_SERVICE_DIR);
+    if (!OperatorScript().isEmpty()) {
+      const QString script = scratch_.filePath(QStringLiteral("operator.txt"));
+      QFile scriptFile(script);
+      ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
+      scriptFile.write(OperatorScript().toUtf8());
+      environment.insert(QStringLiteral("CORVIMO_OPERATOR_SCRIPT"), script);
+      serviceDir = scratch_.path();
+      QFile service(scratch_.filePath(QStringLiteral("%1.service").arg(QLatin1String(kAgentBusName))));
+      ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+      service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
+                        .arg(QLatin1String(kAgentBusName), QStringLiteral(CORVIMO_OPERATED_AGENT))
+                        .toUtf8());
+    }
+    bus_ = std::make_unique<bus::PrivateBus>(QStringList{serviceDir}, environment);
     ASSERT_TRUE(bus_->IsRunning()) << bus_->Error().toStdString();
-    host_ = std::make_unique<host::SimulatedHost>(&install_.Get());
+    host_ = std::make_unique<host::SimulatedHost>(&install_.Get(), HostOptions());
     agents_ = std::make_unique<host::AgentsOnBus>(Connect(QStringLiteral("host")));
     QString error;
     ASSERT_TRUE(agents_->Start(install_->registryFile, &error)) << error.toStdString();
@@ -104,6 +125,7 @@ class AgentProgramTest : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
+  QTemporaryDir scratch_;
   test_support::HostInstallation install_;
   std::unique_ptr<bus::PrivateBus> bus_;
   std::unique_ptr<host::SimulatedHost> host_;
