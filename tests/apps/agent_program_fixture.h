@@ -27,6 +27,17 @@ namespace corvimo::apps_test {
 
 inline constexpr const char* kAgentBusName = "org.corvimo.progid.corvimo.measure";
 
+// A process that has ended but is not yet reaped by the bus (a zombie)
+// counts as ended.
+inline bool ProcessRuns(qint64 pid) {
+  if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0) return false;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const int end = line.lastIndexOf(')');
+  return end < 0 || line.mid(end + 2, 1) != "Z";
+}
+
 class AgentProgramTest : public ::testing::Test {
  protected:
   // A test whose agent needs an operator gives its script here: the bus then
@@ -94,16 +105,7 @@ class AgentProgramTest : public ::testing::Test {
     return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toLongLong() : 0;
   }
 
-  // A process that has ended but is not yet reaped by the bus (a zombie)
-  // counts as ended.
-  static bool ProcessRuns(qint64 pid) {
-    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0) return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray line = stat.readAll();
-    const int end = line.lastIndexOf(')');
-    return end < 0 || line.mid(end + 2, 1) != "Z";
-  }
+  static bool ProcessRuns(qint64 pid) { return apps_test::ProcessRuns(pid); }
 
   // Serves events until done() or the fallback time has passed.
   template <class F>
