@@ -231,6 +231,39 @@ TEST_F(BridgeTest, ObjectsCrossBothWaysAndCallsComeBackWhileTheCallerWaits) {
   EXPECT_EQ(Get(remote_, "Value"), Variant(std::int32_t{0}));
 }
 
+// A local object whose one member runs what the test gives it.
+class Hook : public DispatchObject<Hook> {
+ public:
+  explicit Hook(std::function<void()> run) : run_(std::move(run)) {}
+  static const MemberTable<Hook>& Members() {
+    static const MemberTable<Hook> table = [] {
+      MemberTable<Hook> t;
+      t.Method("Run", [](Hook& self, Args&) {
+        self.run_();
+        return Variant(std::int32_t{7});
+      });
+      return t;
+    }();
+    return table;
+  }
+
+ private:
+  std::function<void()> run_;
+};
+
+TEST_F(BridgeTest, AProxyWhoseLastReferenceGoesInANestedCallOutlivesThatCall) {
+  // The server calls back while this process waits inside a call through
+  // the proxy; the callback drops the last reference to that very proxy, as
+  // a host's Terminate drops its agent.
+  std::weak_ptr<Dispatch> proxy = remote_;
+  auto hook = std::make_shared<Hook>([this] { remote_.reset(); });
+  Dispatch* through = remote_.get();
+  Args args{Variant(hook), Variant("Run")};
+  EXPECT_EQ(through->Invoke(QStringLiteral("CallBack"), CallKind::Method, args), Variant(std::int32_t{7}));
+  EXPECT_TRUE(proxy.expired());
+  EXPECT_TRUE(SpinUntil([&] { return server_->ExportCount() == 0; })) << "the server's object is released";
+}
+
 TEST_F(BridgeTest, AnObjectIsReleasedWhenThePeerDropsIt) {
   auto local = std::make_shared<TestObject>();
   std::weak_ptr<TestObject> watch = local;
