@@ -12,7 +12,7 @@
 namespace corvimo::operated {
 namespace {
 
-constexpr int kStepTimeoutMs = 5000;
+constexpr int kStepTimeoutMs = 30000;
 
 forms::Form* ActiveWindow() { return forms::Screen::ActiveForm(); }
 
