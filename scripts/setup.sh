@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core
   ccache
+  dbus libdbus-1-dev python3-dbus
 )
 
 missing=()

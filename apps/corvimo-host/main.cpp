@@ -4,7 +4,9 @@
 // string tables, help, report graphics library) in an output folder, puts the
 // default part on the virtual machine's table, measures its bolt circle with
 // a scripted operator in the agent's place and writes the inspection report
-// as text, PNG and PDF.
+// as text, PNG and PDF. With --agent bus the agent program itself runs the job
+// instead, started through the D-Bus session bus, its windows worked by the
+// operator.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 
+#include "bus_job.h"
 #include "host/installation.h"
 #include "host/part.h"
 #include "host/scripted_job.h"
@@ -55,7 +58,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption machineOption(QStringLiteral("machine-ms"),
                                          QStringLiteral("Machine time per command in milliseconds."),
                                          QStringLiteral("ms"), QStringLiteral("0"));
-  parser.addOptions({outOption, partOption, touchesOption, machineOption});
+  const QCommandLineOption agentOption(
+      QStringLiteral("agent"),
+      QStringLiteral("\"bus\": the agent program, started through the D-Bus session bus, runs the job "
+                     "with its operator (else a scripted operator plays the agent)."),
+      QStringLiteral("where"));
+  parser.addOptions({outOption, partOption, touchesOption, machineOption, agentOption});
   parser.process(app);
 
   bool touchesOk = false;
@@ -97,6 +105,18 @@ int main(int argc, char** argv) {
   options.context.machineTimeMs = machineMs;
   options.reportFolder = QDir(out).filePath(QStringLiteral("reports"));
   host::SimulatedHost simulatedHost(&*installation, options);
+
+  if (parser.isSet(agentOption)) {
+    if (parser.value(agentOption) != QLatin1String("bus")) {
+      Err() << "corvimo-host: --agent takes \"bus\"\n";
+      return 2;
+    }
+    const int code = host_app::RunJobWithAgentOnBus(simulatedHost, *installation, Out(), Err());
+    for (const host::ReportFiles& files : simulatedHost.WrittenReports()) {
+      Out() << "Inspection report:\n  " << files.text << "\n  " << files.png << "\n  " << files.pdf << '\n';
+    }
+    return code;
+  }
 
   host::ScriptedJobOptions job;
   job.touchesPerCircle = touches;

@@ -61,6 +61,8 @@ void AgentJob::Cancel() {
 
 void AgentJob::Terminate() { End(); }
 
+void AgentJob::AgentGone() { OnAgentCompleted(true); }
+
 bool AgentJob::WaitForEnd(int timeoutMs) {
   return forms::WaitUntil([this] { return agent_ == nullptr; }, timeoutMs);
 }

@@ -51,6 +51,9 @@ class AgentJob : public QObject {
   // Ends the job at once: the agent is terminated and dropped, and says
   // nothing more.
   void Terminate();
+  // The agent is gone without a word (its process ended): the job ends as
+  // failed, as after AgentComplete(True).
+  void AgentGone();
 
   // True from a successful Start until the job has ended.
   bool Running() const { return agent_ != nullptr; }

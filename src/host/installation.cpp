@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "host/context_server.h"
+#include "host/core_data.h"
+#include "host/feature_library.h"
 #include "host/report_graphics.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
@@ -147,6 +150,30 @@ bool CopyGraphicsLibrary(const Installation& inst, const QString& programFolder,
   return true;
 }
 
+// The class library and the registry that names it. The context server
+// lives in the host's process, so an agent in another process reaches it on
+// the bus.
+bool WriteClassRegistry(const Installation& inst, const QString& programFolder, QString* error) {
+  const QString name = QString::fromLatin1(kClassLibraryFileName);
+  const QString from = QDir(programFolder).filePath(name);
+  if (!QFileInfo::exists(from)) return Fail(error, QStringLiteral("The class library %1 is missing.").arg(from));
+  const QString to = QDir(inst.binFolder).filePath(name);
+  if (!CopyFile(from, to, error)) return false;
+  QFile::setPermissions(to, QFile::permissions(from));
+  const QByteArray registry = QStringLiteral(
+                                  "; Classes of this host for agents that run as programs of their own: a\n"
+                                  "; class library in this folder, or \"bus\" for a class the host serves on\n"
+                                  "; the session bus.\n"
+                                  "[Classes]\n"
+                                  "%1=%2\n"
+                                  "%3=%2\n"
+                                  "%4=bus\n")
+                                  .arg(QLatin1String(kCoreDataProgId), name, QLatin1String(kFeatureLibraryProgId),
+                                       QLatin1String(kContextServerProgId))
+                                  .toUtf8();
+  return WriteFile(QDir(inst.binFolder).filePath(QString::fromLatin1(kClassRegistryFileName)), registry, error);
+}
+
 struct HelpTopic {
   int id;
   const char* english[2];  // title, text
@@ -270,7 +297,8 @@ std::optional<Installation> LayOutInstallation(const QString& folder, const Inst
   if (!WriteRegistry(inst, options, error) || !WriteProgramInformationFile(inst, options, error) ||
       (options.copyStringTables && !CopyStringTables(inst, programFolder, error)) ||
       (options.copyGraphicsLibrary && !CopyGraphicsLibrary(inst, programFolder, error)) ||
-      (options.writeHelpFiles && !WriteHelpFiles(inst, error))) {
+      (options.writeHelpFiles && !WriteHelpFiles(inst, error)) ||
+      (options.withClassRegistry && !WriteClassRegistry(inst, programFolder, error))) {
     return std::nullopt;
   }
   return inst;

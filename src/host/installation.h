@@ -15,6 +15,11 @@
 //                               graphics library (Plenwick.so), help files
 //                               (ENUQV.chm, DEUQV.chm: HTML)
 //   <folder>/Parts/<program>.ini  the part program's information file
+//   <folder>/Bin/Classes.ini    the class registry an agent in its own
+//                               process creates the host's classes from:
+//                               the core data and the feature command library
+//                               from Bin/CorvimoHostClasses.so, the context
+//                               server ("Halvory.Application") on the bus
 //
 // The hive holds, under HKEY_LOCAL_MACHINE\SOFTWARE\Tarnwick: "Common"
 // (DefaultLanguage, InstallDirectory), "Common\ISData" (recent identification
@@ -61,11 +66,18 @@ struct InstallationOptions {
   bool copyStringTables = true;
   bool copyGraphicsLibrary = true;
   bool writeHelpFiles = true;
+  // The class library with the core data and the feature command library
+  // (CorvimoHostClasses.so) and the class registry Bin/Classes.ini that names
+  // it, for an agent that runs as its own process.
+  bool withClassRegistry = true;
 
   // Where the build put the string tables and the graphics library; empty
   // takes the program folder (sys::ProgramFolder).
   QString programFolder;
 };
+
+inline constexpr char kClassLibraryFileName[] = "CorvimoHostClasses.so";
+inline constexpr char kClassRegistryFileName[] = "Classes.ini";
 
 struct Installation {
   QString folder;                  // file-system path, no trailing "/"

@@ -1,0 +1,66 @@
+#include "bus/installed_classes.h"
+
+#include "automation/class_registry.h"
+#include "automation/error.h"
+#include "bus/bridge.h"
+#include "bus/class_library.h"
+#include "sys/ini_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace corvimo::bus {
+
+using automation::ObjectRef;
+
+InstalledClasses::~InstalledClasses() = default;
+
+bool InstalledClasses::Load(const QString& registryFile, QString* error) {
+  const QFileInfo info(registryFile);
+  if (!info.isFile() || !info.isReadable()) {
+    if (error != nullptr) *error = QStringLiteral("no class registry at %1").arg(registryFile);
+    file_.clear();
+    return false;
+  }
+  file_ = info.absoluteFilePath();
+  folder_ = info.absolutePath();
+  return true;
+}
+
+QString InstalledClasses::Entry(const QString& progId) const {
+  if (file_.isEmpty()) return {};
+  return sys::ReadProfileString(file_, QString::fromLatin1(kClassRegistrySection), progId.trimmed()).value_or(QString());
+}
+
+ObjectRef InstalledClasses::Create(const QString& progId) {
+  const QString entry = Entry(progId);
+  if (entry.isEmpty()) return {};
+  if (entry.compare(QLatin1String(kServedOnBus), Qt::CaseInsensitive) == 0) {
+    return bridge_ != nullptr ? bridge_->CreateRemote(progId) : ObjectRef();
+  }
+  const QString path = QDir::isAbsolutePath(entry) ? entry : QDir(folder_).filePath(entry);
+  std::shared_ptr<QLibrary>& library = libraries_[path];
+  // Loaded with local symbols (QLibrary's default): the library carries
+  // its own copy of the automation layer, which must not stand in for ours.
+  if (!library) library = std::make_shared<QLibrary>(path);
+  const auto entryPoint = reinterpret_cast<ClassLibraryEntry>(library->resolve(kClassLibraryEntry));
+  if (entryPoint == nullptr) {
+    automation::Raise(automation::errc::CannotCreateObject, progId,
+                      QStringLiteral("The class library %1 cannot be used: %2").arg(path, library->errorString()));
+  }
+  std::shared_ptr<automation::Dispatch> object;
+  if (entryPoint(progId.trimmed().toUtf8().constData(), &object) != 1 || !object) {
+    automation::Raise(automation::errc::CannotCreateObject, progId,
+                      QStringLiteral("The class library %1 has no class %2").arg(path, progId));
+  }
+  return object;
+}
+
+void InstalledClasses::InstallResolver() {
+  automation::SetClassResolver([this](const QString& progId) -> ObjectRef {
+    if (!Entry(progId).isEmpty()) return Create(progId);
+    return bridge_ != nullptr ? bridge_->CreateRemote(progId) : ObjectRef();
+  });
+}
+
+}  // namespace corvimo::bus

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "automation/class_registry.h"
+#include "bus/private_bus.h"
+#include "host/agent_job.h"
+#include "host/agents_on_bus.h"
+#include "host/simulated_host.h"
+#include "support/host_installation.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+// This test program as the host, the agent as corvimo-measure in a process
+// of its own, on a bus of the test's own that starts the agent from the build
+// tree's service file. The agent finds the host's installation through the
+// registry hive the host hands the bus.
+namespace corvimo::apps_test {
+
+inline constexpr const char* kAgentBusName = "org.corvimo.progid.corvimo.measure";
+
+// A process that has ended but is not yet reaped by the bus (a zombie)
+// counts as ended.
+inline bool ProcessRuns(qint64 pid) {
+  if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0) return false;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const int end = line.lastIndexOf(')');
+  return end < 0 || line.mid(end + 2, 1) != "Z";
+}
+
+class AgentProgramTest : public ::testing::Test {
+ protected:
+  // A test whose agent needs an operator gives its script here: the bus then
+  // starts the agent program with a scripted operator in it.
+  virtual QString OperatorScript() const { return {}; }
+  // The part on the host's machine and the host's other settings.
+  virtual host::SimulatedHostOptions HostOptions() const { return {}; }
+
+  void SetUp() override {
+    ASSERT_TRUE(install_.Ok()) << install_.Error().toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("CORVIMO_REGISTRY"));  // the host hands it over
+    QString serviceDir = QStringLiteral(CORVIMO_SERVICE_DIR);
+    if (!OperatorScript().isEmpty()) {
+      const QString script = scratch_.filePath(QStringLiteral("operator.txt"));
+      QFile scriptFile(script);
+      ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
+      scriptFile.write(OperatorScript().toUtf8());
+      environment.insert(QStringLiteral("CORVIMO_OPERATOR_SCRIPT"), script);
+      serviceDir = scratch_.path();
+      QFile service(scratch_.filePath(QStringLiteral("%1.service").arg(QLatin1String(kAgentBusName))));
+      ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+      service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
+                        .arg(QLatin1String(kAgentBusName), QStringLiteral(CORVIMO_OPERATED_AGENT))
+                        .toUtf8());
+    }
+    bus_ = std::make_unique<bus::PrivateBus>(QStringList{serviceDir}, environment);
+    ASSERT_TRUE(bus_->IsRunning()) << bus_->Error().toStdString();
+    host_ = std::make_unique<host::SimulatedHost>(&install_.Get(), HostOptions());
+    agents_ = std::make_unique<host::AgentsOnBus>(Connect(QStringLiteral("host")));
+    QString error;
+    ASSERT_TRUE(agents_->Start(install_->registryFile, &error)) << error.toStdString();
+  }
+
+  void TearDown() override {
+    job_.reset();
+    agents_.reset();
+    host_.reset();
+    for (const QString& name : connections_) QDBusConnection::disconnectFromBus(name);
+    bus_.reset();
+  }
+
+  QDBusConnection Connect(const QString& name) {
+    connections_ << name;
+    return QDBusConnection::connectToBus(bus_->Address(), name);
+  }
+
+  // Starts a job with the agent program; the agent then waits for the
+  // operator on the wizard's first page.
+  void StartJob(const QString& command = QStringLiteral("CIRCLE")) {
+    job_ = std::make_unique<host::AgentJob>(host_->Context());
+    agents_->Watch(*job_);
+    QString error;
+    ASSERT_TRUE(job_->Start(command, &error)) << error.toStdString();
+  }
+
+  // The process id of the agent program, from the bus; 0 when none runs.
+  qint64 AgentProcess() {
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    ask << QString::fromLatin1(kAgentBusName);
+    const QDBusMessage reply = agents_->Bridge().CallAndWait(ask);
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toLongLong() : 0;
+  }
+
+  static bool ProcessRuns(qint64 pid) { return apps_test::ProcessRuns(pid); }
+
+  // Serves events until done() or the fallback time has passed.
+  template <class F>
+  static bool SpinUntil(F done, int fallbackMs = 10000) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (done()) loop.quit();
+    });
+    QTimer::singleShot(fallbackMs, &loop, &QEventLoop::quit);
+    if (done()) return true;
+    poll.start(10);
+    loop.exec();
+    return done();
+  }
+
+  static QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QTemporaryDir scratch_;
+  test_support::HostInstallation install_;
+  std::unique_ptr<bus::PrivateBus> bus_;
+  std::unique_ptr<host::SimulatedHost> host_;
+  std::unique_ptr<host::AgentsOnBus> agents_;
+  std::unique_ptr<host::AgentJob> job_;
+  QStringList connections_;
+};
+
+}  // namespace corvimo::apps_test

@@ -1,0 +1,90 @@
+// The class registry of a host installation, as the agent program reads it:
+// classes from a class library loaded into this process, or from the bus.
+#include "bus/installed_classes.h"
+
+#include "automation/dispatch.h"
+#include "automation/error.h"
+#include "support/printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace corvimo::automation;
+using corvimo::bus::InstalledClasses;
+
+namespace {
+
+// A registry beside a copy of the host's class library, as an installation's
+// Bin folder holds them.
+class InstalledClassesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString library = QDir(qEnvironmentVariable("CORVIMO_PROGRAM_DIR")).filePath(QStringLiteral("CorvimoHostClasses.so"));
+    ASSERT_TRUE(QFile::copy(library, bin_.filePath(QStringLiteral("CorvimoHostClasses.so")))) << library.toStdString();
+    QFile registry(bin_.filePath(QStringLiteral("Classes.ini")));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write(
+        "; classes for agents in their own process\n"
+        "[Classes]\n"
+        "DravelCoreData.DravelCoreData=CorvimoHostClasses.so\n"
+        "Nowhere.Class=Missing.so\n"
+        "Lacking.Class=CorvimoHostClasses.so\n"
+        "Halvory.Application=bus\n");
+    registry.close();
+    ASSERT_TRUE(classes_.Load(registry.fileName()));
+  }
+
+  QTemporaryDir bin_;
+  InstalledClasses classes_;
+};
+
+TEST_F(InstalledClassesTest, AClassOfTheLibraryIsMadeInThisProcess) {
+  const ObjectRef coreData = classes_.Create(QStringLiteral("dravelcoredata.dravelcoredata"));
+  ASSERT_TRUE(coreData);
+  // Not attached to any host: Initialize with ids of no host answers False.
+  EXPECT_EQ(Call(coreData, "Initialize", {std::int32_t{-1}, std::int32_t{-1}}), Variant(false));
+  // An error raised inside the library reaches this program as the
+  // automation error it is, though the library has its own copy of the type.
+  try {
+    Get(coreData, "DataAddress");
+    ADD_FAILURE() << "DataAddress answered while not attached";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.Number(), errc::ObjectNotSet);
+  }
+}
+
+TEST_F(InstalledClassesTest, WhatCannotBeMadeSaysWhy) {
+  struct Case {
+    const char* progId;
+    long number;  // 0: an empty reference
+  };
+  const Case cases[] = {
+      {"Nowhere.Class", errc::CannotCreateObject},   // the library file is missing
+      {"Lacking.Class", errc::CannotCreateObject},   // the library has no such class
+      {"Halvory.Application", 0},                    // served on the bus, and no bus here
+      {"Not.Registered", 0},                         // the registry does not name it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.progId);
+    try {
+      EXPECT_FALSE(classes_.Create(QString::fromLatin1(c.progId)));
+      EXPECT_EQ(c.number, 0);
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), c.number);
+      EXPECT_FALSE(e.Description().isEmpty());
+    }
+  }
+}
+
+TEST(InstalledClasses, AMissingRegistryIsEmptyAndSaysSo) {
+  InstalledClasses classes;
+  QString error;
+  EXPECT_FALSE(classes.Load(QStringLiteral("/nonexistent/Classes.ini"), &error));
+  EXPECT_TRUE(error.contains(QLatin1String("/nonexistent/Classes.ini")));
+  EXPECT_FALSE(classes.Create(QStringLiteral("DravelCoreData.DravelCoreData")));
+}
+
+}  // namespace
