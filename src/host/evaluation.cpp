@@ -47,7 +47,7 @@ double MmcBonus(const ValueTable& t, const EvaluationRules& rules) {
 
 EvaluationRules RulesOf(const CoreDataBlock& block) {
   EvaluationRules rules{block.plane, block.limitTolerancing != 0, block.mmcTolerancing != 0,
-                        block.internalFeature != 0};
+                        block.internalFeature != 0, std::nullopt};
   if (block.patternMmcBonusSet != 0) rules.patternMmcBonus = block.patternMmcBonus;
   return rules;
 }
