@@ -12,6 +12,7 @@
 #include "host/agent_job.h"
 #include "host/installation.h"
 #include "host/simulated_host.h"
+#include "operator/scripted_operator.h"
 #include "support/host_installation.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
@@ -20,13 +21,11 @@
 #include "text/string_res.h"
 #include "wizard/form_bolt_hole.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 
 namespace corvimo::agent {
@@ -34,91 +33,43 @@ namespace {
 
 using automation::Variant;
 
-// The operator in front of the wizard. The job runs inside the agent's
-// waits, so the operator looks in from a timer: once the page it expects is
-// shown and ready (the pointer back to the arrow), it does that page's work.
-class WizardOperator {
+// The operator in front of the wizard: the scripted operator, looking in
+// from the start. The job runs inside the agent's waits, so the operator
+// looks in from a timer: once the page it expects is shown and ready (the
+// pointer back to the arrow), it does that page's work.
+class WizardOperator : public scripted::ScriptedOperator {
  public:
-  using Work = std::function<void(wizard::FormBoltHole&)>;
-
-  WizardOperator() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { LookIn(); });
-    timer_.start(20);
-  }
-
-  // What to do on a page (0 to 7) when it is next shown.
-  WizardOperator& On(int page, Work work) {
-    steps_.push_back({page, std::move(work)});
-    return *this;
-  }
-  WizardOperator& Next(int page) {
-    return On(page, [](wizard::FormBoltHole& form) { test::Click(form.FindControl(QStringLiteral("cmdNext"))); });
-  }
-
-  bool Done() const { return steps_.empty(); }
-  QString Waiting() const { return steps_.empty() ? QString() : QStringLiteral("page %1").arg(steps_.front().page); }
-
- private:
-  struct Step {
-    int page;
-    Work work;
-  };
-  void LookIn() {
-    if (steps_.empty() || busy_) return;
-    // The wizard as last seen active: a message box that closes need not
-    // give the activation back on every platform.
-    if (auto* active = dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm())) {
-      form_ = active;
-      widget_ = active->Widget();
-    }
-    if (widget_.isNull()) form_ = nullptr;
-    wizard::FormBoltHole* form = form_;
-    if (form == nullptr || !form->Visible() || form->CurrentPage() != steps_.front().page ||
-        form->MousePointer() != forms::PointerShape::Default || !form->FindControl(QStringLiteral("cmdCancel"))->Enabled()) {
-      return;
-    }
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    busy_ = true;
-    step.work(*form);
-    busy_ = false;
-  }
-
-  QTimer timer_;
-  wizard::FormBoltHole* form_ = nullptr;
-  QPointer<QWidget> widget_;
-  std::deque<Step> steps_;
-  bool busy_ = false;
+  WizardOperator() { Start(); }
 };
 
-forms::TextBox* Box(wizard::FormBoltHole& form, const char* name, int index) {
+forms::TextBox* Box(forms::Form& form, const char* name, int index) {
   return dynamic_cast<forms::TextBox*>(form.FindControl(QString::fromLatin1(name), index));
 }
 
-void Enter(wizard::FormBoltHole& form, const char* name, int index, const QString& text) {
+void Enter(forms::Form& form, const char* name, int index, const QString& text) {
   forms::TextBox* box = Box(form, name, index);
   ASSERT_NE(box, nullptr) << name << "(" << index << ")";
   test::Type(box, text);
 }
 
-void ClickNext(wizard::FormBoltHole& form) { test::Click(form.FindControl(QStringLiteral("cmdNext"))); }
+void ClickNext(forms::Form& form) { test::Click(form.FindControl(QStringLiteral("cmdNext"))); }
 
 // The default part's six holes of 10 on a circle of 100 round the origin, in
 // the decimal separator of the user's locale.
 void BoltCirclePages(WizardOperator& op, QChar separator, bool automatic = false) {
-  op.On(0, [automatic](wizard::FormBoltHole& form) {
+  op.On(0, [automatic](forms::Form& form) {
     test::Click(form.FindControl(QStringLiteral("optMode"), automatic ? 1 : 0));
     ClickNext(form);
   });
   op.Next(1);
-  op.On(2, [](wizard::FormBoltHole& form) {
+  op.On(2, [](forms::Form& form) {
     Enter(form, "txtParam", 0, QStringLiteral("4"));
     Enter(form, "txtParam", 1, QStringLiteral("6"));
     Enter(form, "txtParam", 2, QStringLiteral("0"));
     Enter(form, "txtParam", 3, QStringLiteral("0"));
     ClickNext(form);
   });
-  op.On(3, [](wizard::FormBoltHole& form) {
+  op.On(3, [](forms::Form& form) {
     Enter(form, "txtData", 0, QStringLiteral("100"));
     Enter(form, "txtData", 1, QStringLiteral("0"));
     Enter(form, "txtData", 2, QStringLiteral("0"));
@@ -126,7 +77,7 @@ void BoltCirclePages(WizardOperator& op, QChar separator, bool automatic = false
     // operator guides the probe to the height.
     ClickNext(form);
   });
-  op.On(4, [separator](wizard::FormBoltHole& form) {
+  op.On(4, [separator](forms::Form& form) {
     Enter(form, "txtData", 4, QStringLiteral("10"));
     Enter(form, "txtData", 5, QStringLiteral("0") + separator + QStringLiteral("05"));
     ClickNext(form);
@@ -135,12 +86,12 @@ void BoltCirclePages(WizardOperator& op, QChar separator, bool automatic = false
 
 // The default grid: 3 x 2 holes of 8, first at (20, 20), spacings 40 and 30.
 void RectanglePages(WizardOperator& op) {
-  op.On(0, [](wizard::FormBoltHole& form) {
+  op.On(0, [](forms::Form& form) {
     test::Click(form.FindControl(QStringLiteral("optMode"), 0));
     ClickNext(form);
   });
   op.Next(1);
-  op.On(5, [](wizard::FormBoltHole& form) {
+  op.On(5, [](forms::Form& form) {
     Enter(form, "txtParam", 4, QStringLiteral("4"));
     Enter(form, "txtParam", 5, QStringLiteral("3"));
     Enter(form, "txtParam", 6, QStringLiteral("2"));
@@ -149,7 +100,7 @@ void RectanglePages(WizardOperator& op) {
     ClickNext(form);
   });
   op.Next(6);
-  op.On(7, [](wizard::FormBoltHole& form) {
+  op.On(7, [](forms::Form& form) {
     Enter(form, "txtData", 17, QStringLiteral("8"));
     Enter(form, "txtData", 20, QStringLiteral("20"));
     Enter(form, "txtData", 23, QStringLiteral("20"));
@@ -299,7 +250,7 @@ TEST(WholeJob, CancelFromTheWizardOrTheHost) {
     WizardOperator op;
     op.Next(0);
     host::AgentJob* job = hosted.job.get();
-    op.On(1, [byHost, job](wizard::FormBoltHole& form) {
+    op.On(1, [byHost, job](forms::Form& form) {
       if (byHost) {
         job->Cancel();
       } else {
@@ -348,13 +299,13 @@ TEST(WholeJob, TerminateInEveryWait) {
     switch (wait) {
       case Wait::Operator:
         op.Next(0);
-        op.On(1, [terminate](wizard::FormBoltHole&) { terminate(); });
+        op.On(1, [terminate](forms::Form&) { terminate(); });
         break;
       case Wait::Keypad:
         op.Next(0);
         op.Next(1);
         // On a touch host a click into a box opens the keypad.
-        op.On(2, [](wizard::FormBoltHole& form) { test::Click(Box(form, "txtParam", 0)); });
+        op.On(2, [](forms::Form& form) { test::Click(Box(form, "txtParam", 0)); });
         answers.Then([terminate](forms::Form&) { terminate(); });
         break;
       default:
@@ -379,12 +330,12 @@ TEST(WholeJob, DefaultsSavedByOneJobAreTheNextJobsStart) {
   options.part = host::Part::DefaultRectangle();
   HostedJob first({}, options);
   WizardOperator op;
-  op.On(0, [](wizard::FormBoltHole& form) {
+  op.On(0, [](forms::Form& form) {
     test::Click(form.FindControl(QStringLiteral("optMode"), 1));  // automatic
     ClickNext(form);
   });
   op.Next(1);
-  op.On(5, [](wizard::FormBoltHole& form) {
+  op.On(5, [](forms::Form& form) {
     Enter(form, "txtParam", 4, QStringLiteral("4"));
     Enter(form, "txtParam", 5, QStringLiteral("3"));
     Enter(form, "txtParam", 6, QStringLiteral("2"));
@@ -393,7 +344,7 @@ TEST(WholeJob, DefaultsSavedByOneJobAreTheNextJobsStart) {
     ClickNext(form);
   });
   op.Next(6);
-  op.On(7, [](wizard::FormBoltHole& form) {
+  op.On(7, [](forms::Form& form) {
     Enter(form, "txtData", 17, QStringLiteral("8"));
     Enter(form, "txtData", 20, QStringLiteral("20"));
     Enter(form, "txtData", 23, QStringLiteral("20"));
@@ -410,12 +361,12 @@ TEST(WholeJob, DefaultsSavedByOneJobAreTheNextJobsStart) {
   bool automaticSelected = false;
   bool includeValues = true;
   WizardOperator op2;
-  op2.On(0, [&](wizard::FormBoltHole& form) {
+  op2.On(0, [&](forms::Form& form) {
     automaticSelected = dynamic_cast<forms::OptionButton*>(form.FindControl(QStringLiteral("optMode"), 1))->Value();
     ClickNext(form);
   });
   op2.Next(1).Next(5).Next(6);
-  op2.On(7, [&](wizard::FormBoltHole& form) {
+  op2.On(7, [&](forms::Form& form) {
     includeValues = dynamic_cast<forms::CheckBox*>(form.FindControl(QStringLiteral("chkIncludeValues"), 1))->Value() != 0;
     test::Click(form.FindControl(QStringLiteral("cmdCancel")));
   });

@@ -2,8 +2,6 @@
 
 #include "forms/event_loop.h"
 
-#include <QApplication>
-#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,32 +63,18 @@ void ModalAnswers::OnModalShown(forms::Form& form) {
   answer(form);
 }
 
-bool WaitForActive(forms::Form& form, int timeoutMs) {
-  QWidget* widget = form.Widget();
-  if (widget == nullptr) return false;
-  return forms::WaitUntil([widget] { return QApplication::activeWindow() == widget; }, timeoutMs);
-}
-
 void Click(forms::Control* control) {
   ASSERT_NE(control, nullptr);
-  ASSERT_NE(control->Widget(), nullptr);
-  QTest::mouseClick(control->Widget(), Qt::LeftButton, Qt::NoModifier, control->Widget()->rect().center());
+  ASSERT_TRUE(scripted::Click(control)) << "no widget to click: " << control->Name().toStdString();
 }
 
 void Type(forms::Control* control, const QString& text) {
   ASSERT_NE(control, nullptr);
-  ASSERT_NE(control->Widget(), nullptr);
-  control->SetFocus();
-  QWidget* target =
-      control->Widget()->focusProxy() != nullptr ? control->Widget()->focusProxy() : control->Widget();
-  QTest::keyClicks(target, text);
+  ASSERT_TRUE(scripted::Type(control, text)) << "no widget to type into: " << control->Name().toStdString();
 }
 
 void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  QWidget* target = QApplication::focusWidget();
-  if (target == nullptr) target = QApplication::activeWindow();
-  ASSERT_NE(target, nullptr) << "No window has the focus";
-  QTest::keyClick(target, key, modifiers);
+  ASSERT_TRUE(scripted::PressKey(key, modifiers)) << "No window has the focus";
 }
 
 }  // namespace corvimo::test

@@ -2,6 +2,7 @@
 
 #include "forms/control.h"
 #include "forms/form.h"
+#include "operator/window_actions.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,8 +53,9 @@ class ModalAnswers {
   std::vector<std::unique_ptr<QTimer>> fallbacks_;
 };
 
-// Waits, processing events, until the form's window is the active window.
-bool WaitForActive(forms::Form& form, int timeoutMs = 2000);
+// The scripted operator's window actions (operator/window_actions.h), as a
+// test uses them: an action that can't be done fails the test.
+using scripted::WaitForActive;
 // A mouse click in the middle of the control, as the operator makes it.
 void Click(forms::Control* control);
 // Gives the control the focus and types the text into it key by key.

@@ -1,24 +1,32 @@
 // The agent program with a scripted operator, for tests that run host and
 // agent in processes of their own: the program is corvimo-measure's, the
-// operator reads its script from the file CORVIMO_OPERATOR_SCRIPT names.
+// operator (operator/scripted_operator.h) reads its script from the file
+// CORVIMO_OPERATOR_SCRIPT names and tells each step on stderr.
 #include "agent_program.h"
-#include "operator_script.h"
+#include "operator/scripted_operator.h"
 
 #include <QFile>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
-  corvimo::operated::OperatorScript* script = nullptr;
+  std::unique_ptr<corvimo::scripted::ScriptedOperator> script;
   const int code = corvimo::measure_app::RunAgentProgram(argc, argv, [&script] {
     QFile file(qEnvironmentVariable("CORVIMO_OPERATOR_SCRIPT"));
     if (!file.open(QIODevice::ReadOnly)) {
       std::fprintf(stderr, "operator: no script at \"%s\"\n", qPrintable(file.fileName()));
       return;
     }
-    script = new corvimo::operated::OperatorScript(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')));
+    script = std::make_unique<corvimo::scripted::ScriptedOperator>();
+    script->SetProgress([](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+    QString error;
+    if (!script->AddScript(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')), &error)) {
+      std::fprintf(stderr, "operator: %s\n", qPrintable(error));
+      return;
+    }
     script->Start();
   });
-  delete script;
+  script.reset();
   return code;
 }

@@ -1,0 +1,311 @@
+#include "operator/scripted_operator.h"
+
+#include "forms/form.h"
+#include "operator/window_actions.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <optional>
+#include <utility>
+
+namespace corvimo::scripted {
+
+namespace {
+
+const QString kWizard = QStringLiteral("FormBoltHole");
+const QString kMessageBox = QStringLiteral("frmMessageBox");
+const QString kKeypad = QStringLiteral("FormKeypad");
+
+const char* const kDigitKeys[10] = {"cmdZero", "cmdOne", "cmdTwo",   "cmdThree", "cmdFour",
+                                    "cmdFive", "cmdSix", "cmdSeven", "cmdEight", "cmdNine"};
+
+bool ModalWindowOpen() { return !forms::ModalForms().empty(); }
+
+std::optional<Qt::Key> KeyNamed(const QString& name) {
+  static const std::pair<const char*, Qt::Key> kKeys[] = {
+      {"tab", Qt::Key_Tab},       {"return", Qt::Key_Return}, {"enter", Qt::Key_Return},
+      {"escape", Qt::Key_Escape}, {"space", Qt::Key_Space},   {"backspace", Qt::Key_Backspace}};
+  for (const auto& [text, key] : kKeys) {
+    if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0) return key;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ScriptedOperator::ScriptedOperator(QObject* parent) : QObject(parent) {
+  ticker_.setInterval(20);
+  connect(&ticker_, &QTimer::timeout, this, &ScriptedOperator::Tick);
+}
+
+ScriptedOperator::~ScriptedOperator() = default;
+
+void ScriptedOperator::Add(QString text, std::function<bool()> run) {
+  steps_.push_back({std::move(text), std::move(run)});
+}
+
+bool ScriptedOperator::AddScript(const QStringList& lines, QString* error) {
+  const std::deque<Step> before = steps_;
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString line = lines[i].section(QLatin1Char('#'), 0, 0).trimmed();
+    if (line.isEmpty()) continue;
+    QString why;
+    if (!ParseLine(line, &why)) {
+      steps_ = before;
+      if (error != nullptr) *error = QStringLiteral("line %1: %2: %3").arg(i + 1).arg(why, line);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
+  const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const QString command = words.value(0).toLower();
+  bool isNumber = false;
+  const int number = words.value(1).toInt(&isNumber);
+  if (command == QLatin1String("page") || command == QLatin1String("answer")) {
+    if (words.size() != 2 || !isNumber || number < 0) {
+      *error = QStringLiteral("%1 takes one number").arg(command);
+      return false;
+    }
+    if (command == QLatin1String("page")) {
+      Add(line, [this, number] { return StepPage(number); });
+    } else {
+      Add(line, [this, number] { return StepAnswer(number); });
+    }
+    return true;
+  }
+  if (command == QLatin1String("window")) {
+    if (words.size() != 2) {
+      *error = QStringLiteral("window takes a form name");
+      return false;
+    }
+    const QString name = words[1];
+    Add(line, [this, name] { return StepWindow(name); });
+    return true;
+  }
+  if (command == QLatin1String("key")) {
+    const std::optional<Qt::Key> key = KeyNamed(words.value(1));
+    if (words.size() != 2 || !key) {
+      *error = QStringLiteral("key takes Tab, Return, Escape, Space or Backspace");
+      return false;
+    }
+    Add(line, [key] { return PressKey(*key); });
+    return true;
+  }
+  if (command == QLatin1String("keypad")) {
+    static const QRegularExpression kNumber(QStringLiteral("^-?[0-9]*([.,][0-9]*)?$"));
+    if (words.size() != 2 || !kNumber.match(words[1]).hasMatch()) {
+      *error = QStringLiteral("keypad takes a number");
+      return false;
+    }
+    const QString value = words[1];
+    Add(line, [this, value] { return StepKeypad(value); });
+    return true;
+  }
+  if (command == QLatin1String("click")) {
+    int index = -1;
+    bool indexOk = true;
+    if (words.size() == 3) index = words[2].toInt(&indexOk);
+    if (words.size() < 2 || words.size() > 3 || !indexOk) {
+      *error = QStringLiteral("click takes a control name and an optional index");
+      return false;
+    }
+    const QString name = words[1];
+    Add(line, [this, name, index] { return StepClick(name, index); });
+    return true;
+  }
+  if (command == QLatin1String("type") || command == QLatin1String("replace") || command == QLatin1String("enter")) {
+    if (words.size() < 3) {
+      *error = QStringLiteral("%1 takes a control name, an optional index and a text").arg(command);
+      return false;
+    }
+    const QString name = words[1];
+    // A number after the name is an index when text follows it.
+    bool indexed = false;
+    const int index = words[2].toInt(&indexed);
+    indexed = indexed && words.size() > 3;
+    const QString text = words.mid(indexed ? 3 : 2).join(QLatin1Char(' '));
+    Add(line, [this, command, name, index = indexed ? index : -1, text] {
+      return StepEnter(command, name, index, text);
+    });
+    return true;
+  }
+  *error = QStringLiteral("unknown step \"%1\"").arg(words.value(0));
+  return false;
+}
+
+ScriptedOperator& ScriptedOperator::On(int page, Work work) {
+  Add(QStringLiteral("page %1 (work)").arg(page), [this, page, work = std::move(work)] {
+    if (!PageReady(page)) return false;
+    work(*wizard_);
+    return true;
+  });
+  return *this;
+}
+
+ScriptedOperator& ScriptedOperator::Next(int page) {
+  return On(page, [](forms::Form& form) { Click(form.FindControl(QStringLiteral("cmdNext"))); });
+}
+
+ScriptedOperator& ScriptedOperator::OnWindow(const QString& formName, Work work) {
+  Add(QStringLiteral("window %1 (work)").arg(formName), [this, formName, work = std::move(work)] {
+    if (!StepWindow(formName)) return false;
+    work(*current_);
+    return true;
+  });
+  return *this;
+}
+
+void ScriptedOperator::Start() {
+  error_.clear();
+  waiting_.start();
+  ticker_.start();
+}
+
+void ScriptedOperator::Stop() { ticker_.stop(); }
+
+QString ScriptedOperator::Waiting() const { return steps_.empty() ? QString() : steps_.front().text; }
+
+void ScriptedOperator::Fail(const QString& why) {
+  forms::Form* form = ActiveForm();
+  QString window = form != nullptr ? form->Name() : QStringLiteral("none");
+  if (form != nullptr && form->Name() == kWizard) window += QStringLiteral(", page %1").arg(VisiblePanel(*form));
+  error_ = QStringLiteral("%1 (active window: %2)").arg(why, window);
+  ticker_.stop();
+  if (progress_) progress_(QStringLiteral("operator: ") + error_);
+  Q_EMIT failed(error_);
+}
+
+void ScriptedOperator::Tick() {
+  // A step's work may wait in a modal window of its own; the timer fires in
+  // that wait too, and must not start the next step inside it.
+  if (busy_) return;
+  if (steps_.empty()) {
+    ticker_.stop();
+    Q_EMIT finished();
+    return;
+  }
+  busy_ = true;
+  Step step = steps_.front();
+  const bool done = step.run();
+  busy_ = false;
+  if (!done) {
+    if (waiting_.elapsed() > stepTimeoutMs_) Fail(QStringLiteral("gave up waiting: ") + step.text);
+    return;
+  }
+  // One step per tick: the windows react first.
+  if (!steps_.empty()) steps_.pop_front();
+  waiting_.restart();
+  if (progress_) progress_(QStringLiteral("operator: ") + step.text);
+  if (steps_.empty()) {
+    ticker_.stop();
+    Q_EMIT finished();
+  }
+}
+
+forms::Form* ScriptedOperator::Wizard() {
+  forms::Form* active = ActiveForm();
+  if (active != nullptr && active->Name() == kWizard) {
+    wizard_ = active;
+    wizardWidget_ = active->Widget();
+  }
+  if (wizardWidget_.isNull()) wizard_ = nullptr;
+  return wizard_;
+}
+
+forms::Form* ScriptedOperator::Current() {
+  if (currentWidget_.isNull()) current_ = nullptr;
+  return current_ != nullptr ? current_ : ActiveForm();
+}
+
+void ScriptedOperator::SetCurrent(forms::Form* form) {
+  current_ = form;
+  currentWidget_ = form != nullptr ? form->Widget() : nullptr;
+}
+
+bool ScriptedOperator::PageReady(int page) {
+  forms::Form* form = Wizard();
+  if (form == nullptr || ModalWindowOpen() || !form->Visible() || !form->Enabled() ||
+      form->MousePointer() != forms::PointerShape::Default || VisiblePanel(*form) != page ||
+      !Usable(form->FindControl(QStringLiteral("cmdCancel")))) {
+    return false;
+  }
+  SetCurrent(form);
+  return true;
+}
+
+forms::Control* ScriptedOperator::Find(forms::Form& form, const QString& name, int index) const {
+  forms::Control* control = form.FindControl(name, index);
+  return Usable(control) ? control : nullptr;
+}
+
+bool ScriptedOperator::StepPage(int page) { return PageReady(page); }
+
+bool ScriptedOperator::StepWindow(const QString& name) {
+  forms::Form* form = ActiveForm();
+  if (form == nullptr || form->Name() != name || !form->Visible()) return false;
+  SetCurrent(form);
+  return true;
+}
+
+bool ScriptedOperator::StepClick(const QString& name, int index) {
+  forms::Form* form = Current();
+  if (form == nullptr) return false;
+  forms::Control* control = Find(*form, name, index);
+  if (control == nullptr) return false;
+  // From a timer of its own: the click may not return before a modal
+  // window it opens is closed again by a later step.
+  QPointer<QWidget> widget = control->Widget();
+  QTimer::singleShot(0, this, [control, widget] {
+    if (!widget.isNull()) Click(control);
+  });
+  return true;
+}
+
+bool ScriptedOperator::StepEnter(const QString& kind, const QString& name, int index, const QString& text) {
+  forms::Form* form = Current();
+  if (form == nullptr) return false;
+  forms::Control* control = Find(*form, name, index);
+  if (control == nullptr) return false;
+  if (kind == QLatin1String("enter")) return Enter(control, text);
+  if (kind == QLatin1String("replace")) {
+    // Erased the way an operator does it: to the end, then backspace.
+    control->SetFocus();
+    QWidget* box = control->Widget()->focusProxy() != nullptr ? control->Widget()->focusProxy() : control->Widget();
+    QTest::keyClick(box, Qt::Key_End);
+    for (int i = 0; i < 24; ++i) QTest::keyClick(box, Qt::Key_Backspace);
+  }
+  return Type(control, text);
+}
+
+bool ScriptedOperator::StepKeypad(const QString& number) {
+  if (!StepWindow(kKeypad)) return false;
+  forms::Form& keypad = *current_;
+  auto key = [&keypad](const QString& name) { return Click(keypad.FindControl(name)); };
+  // Typing on the keypad starts from the box's number; the operator clears
+  // it first.
+  bool ok = key(QStringLiteral("cmdClear"));
+  for (const QChar c : number) {
+    if (c.isDigit()) {
+      ok = ok && key(QString::fromLatin1(kDigitKeys[c.digitValue()]));
+    } else if (c == QLatin1Char('.') || c == QLatin1Char(',')) {
+      ok = ok && key(QStringLiteral("cmdPeriod"));
+    }
+  }
+  if (number.startsWith(QLatin1Char('-'))) ok = ok && key(QStringLiteral("cmdSign"));
+  if (!ok) {
+    Fail(QStringLiteral("the keypad lacks a key for ") + number);
+    return false;
+  }
+  return key(QStringLiteral("cmdEnter"));
+}
+
+bool ScriptedOperator::StepAnswer(int button) {
+  if (!StepWindow(kMessageBox)) return false;
+  return StepClick(QStringLiteral("cmdButton"), button - 1);
+}
+
+}  // namespace corvimo::scripted

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "forms/form.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+// The scripted operator: a person in front of the agent's windows, played by
+// a script. It looks in from a timer of its own (the job runs inside the
+// agent's waits, so nobody else returns to the event loop), finds the windows
+// by their form names and the controls by name and index, and works them
+// through window_actions.h: clicks, typed keys, the keypad's keys.
+//
+// A script is text, one step a line ("#" starts a comment):
+//
+//   page 3                     wait until the wizard ("FormBoltHole") shows
+//                              page panel 3 (picAgent(3)), ready for input: no
+//                              hourglass, Cancel enabled, no modal window open
+//   window FormInspectionRpt   wait until the active window is that form; the
+//                              steps below act on it
+//   click cmdNext              click a control of the window
+//   click optMode 1            ... of a control array, by index
+//   enter txtParam 0 6         select the box's text, type 6, Tab out
+//   type txtFeatureName BC7    give a control the focus and type the rest
+//   replace txtParam 5 3       erase what the box holds, then type
+//   key Escape                 press a key (Tab, Return, Escape)
+//   answer 2                   wait for a message box ("frmMessageBox") and
+//                              click its second button
+//   keypad 12.5                wait for the numeric keypad ("FormKeypad"),
+//                              clear it, press the keys of the number, Enter
+//
+// Each step waits up to StepTimeoutMs for its window or control. A step that
+// can't be done stops the script with failed(why). Clicks and the keypad's
+// Enter run from a timer of their own: a click may open a modal window whose
+// wait must not stop the script. A test may add steps of its own with On()
+// and OnWindow(); their work runs inside the operator's tick.
+namespace corvimo::scripted {
+
+class ScriptedOperator : public QObject {
+  Q_OBJECT
+
+ public:
+  using Work = std::function<void(forms::Form&)>;
+
+  explicit ScriptedOperator(QObject* parent = nullptr);
+  ~ScriptedOperator() override;
+
+  // Appends the steps of a script; false (and why) for a line it can't read,
+  // and then nothing of the script is added.
+  bool AddScript(const QStringList& lines, QString* error = nullptr);
+  // Work to do on a wizard page once it is shown and ready.
+  ScriptedOperator& On(int page, Work work);
+  // Presses Next on that page.
+  ScriptedOperator& Next(int page);
+  // Work to do once the window of that form name is the active window.
+  ScriptedOperator& OnWindow(const QString& formName, Work work);
+
+  // Starts looking in; the steps run in the order they were added.
+  void Start();
+  void Stop();
+  void SetStepTimeoutMs(int ms) { stepTimeoutMs_ = ms; }
+  // Told each step as it is done, and why the script stopped.
+  void SetProgress(std::function<void(const QString&)> progress) { progress_ = std::move(progress); }
+
+  bool Done() const { return steps_.empty(); }
+  bool Failed() const { return !error_.isEmpty(); }
+  const QString& Error() const { return error_; }
+  // The step waited for, as text; empty when done.
+  QString Waiting() const;
+
+ Q_SIGNALS:
+  void finished();
+  void failed(const QString& why);
+
+ private:
+  struct Step {
+    QString text;
+    // True once the step could be done (and was, or was started).
+    std::function<bool()> run;
+  };
+
+  void Add(QString text, std::function<bool()> run);
+  bool ParseLine(const QString& line, QString* error);
+  void Tick();
+  void Fail(const QString& why);
+
+  // The windows the steps act on.
+  forms::Form* Wizard();
+  forms::Form* Current();
+  void SetCurrent(forms::Form* form);
+  bool PageReady(int page);
+  forms::Control* Find(forms::Form& form, const QString& name, int index) const;
+
+  // Steps of the script language.
+  bool StepPage(int page);
+  bool StepWindow(const QString& name);
+  bool StepClick(const QString& name, int index);
+  bool StepEnter(const QString& kind, const QString& name, int index, const QString& text);
+  bool StepKeypad(const QString& number);
+  bool StepAnswer(int button);
+
+  std::deque<Step> steps_;
+  QTimer ticker_;
+  QElapsedTimer waiting_;
+  int stepTimeoutMs_ = 30000;
+  bool busy_ = false;
+  QString error_;
+  std::function<void(const QString&)> progress_;
+  // The wizard as last seen active (a message box that closes need not give
+  // the activation back on every platform) and the window the steps act on.
+  forms::Form* wizard_ = nullptr;
+  QPointer<QWidget> wizardWidget_;
+  forms::Form* current_ = nullptr;
+  QPointer<QWidget> currentWidget_;
+};
+
+}  // namespace corvimo::scripted

@@ -1,0 +1,76 @@
+#include "operator/window_actions.h"
+
+#include "forms/event_loop.h"
+#include "forms/screen.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+namespace corvimo::scripted {
+
+namespace {
+
+// The widget that takes the keys of a control (a combo box's line edit, for
+// instance, is its focus proxy).
+QWidget* KeyTarget(forms::Control* control) {
+  QWidget* widget = control->Widget();
+  return widget->focusProxy() != nullptr ? widget->focusProxy() : widget;
+}
+
+}  // namespace
+
+forms::Form* ActiveForm() { return forms::Screen::ActiveForm(); }
+
+bool WaitForActive(forms::Form& form, int timeoutMs) {
+  QWidget* widget = form.Widget();
+  if (widget == nullptr) return false;
+  return forms::WaitUntil([widget] { return QApplication::activeWindow() == widget; }, timeoutMs);
+}
+
+bool Click(forms::Control* control) {
+  if (control == nullptr || control->Widget() == nullptr) return false;
+  QTest::mouseClick(control->Widget(), Qt::LeftButton, Qt::NoModifier, control->Widget()->rect().center());
+  return true;
+}
+
+bool Type(forms::Control* control, const QString& text) {
+  if (control == nullptr || control->Widget() == nullptr) return false;
+  control->SetFocus();
+  QTest::keyClicks(KeyTarget(control), text);
+  return true;
+}
+
+bool Enter(forms::Control* control, const QString& text) {
+  if (control == nullptr || control->Widget() == nullptr) return false;
+  control->SetFocus();
+  QWidget* target = KeyTarget(control);
+  QTest::keyClick(target, Qt::Key_Home);
+  QTest::keyClick(target, Qt::Key_End, Qt::ShiftModifier);
+  QTest::keyClicks(target, text);
+  // The box may be gone once its handlers have run; Tab goes where the
+  // focus is now.
+  return PressKey(Qt::Key_Tab);
+}
+
+bool PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QWidget* target = QApplication::focusWidget();
+  if (target == nullptr) target = QApplication::activeWindow();
+  if (target == nullptr) return false;
+  QTest::keyClick(target, key, modifiers);
+  return true;
+}
+
+int VisiblePanel(const forms::Form& form, const QString& arrayName) {
+  for (int i = 0;; ++i) {
+    forms::Control* panel = form.FindControl(arrayName, i);
+    if (panel == nullptr) return -1;
+    if (panel->Visible()) return i;
+  }
+}
+
+bool Usable(const forms::Control* control) {
+  return control != nullptr && control->Widget() != nullptr && control->Visible() && control->Enabled();
+}
+
+}  // namespace corvimo::scripted
