@@ -121,7 +121,13 @@ bool Measure::RunMeasurement() {
   if (patternKind_ == kBoltCircle) {
     Wizard().Hide();
     // The report shows the pattern circle's diameter where a hole's would be.
+    // The hole diameter the operator entered comes back for a measurement
+    // after Repeat or Remeasure, which starts from the library's values.
+    const Variant holeDiameter = automation::Get(library, QStringLiteral("Diameter"));
     automation::Let(library, QStringLiteral("Diameter"), automation::Get(library, QStringLiteral("Diameter2")));
+    auto restoreHoleDiameter = [&library, &holeDiameter] {
+      automation::Let(library, QStringLiteral("Diameter"), holeDiameter);
+    };
 
     std::unique_ptr<ReportWindow> report = CurrentWindowFactory().report();
     {
@@ -133,7 +139,10 @@ bool Measure::RunMeasurement() {
     }
     report.reset();
     if (terminated_) return false;
-    if (result == report_result::Remeasure) return RestartAtStepOne();
+    if (result == report_result::Remeasure) {
+      restoreHoleDiameter();
+      return RestartAtStepOne();
+    }
     if (result == report_result::Cancel) {
       cancel_ = true;
       return false;
@@ -147,6 +156,7 @@ bool Measure::RunMeasurement() {
       if (terminated_ || cancel_) return false;
     }
     if (terminated_) return false;
+    if (result == report_result::Repeat) restoreHoleDiameter();
   } else {
     name = automation::Get(library, QStringLiteral("FeatureNamePrefix")).ToString();
   }
