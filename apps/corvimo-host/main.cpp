@@ -1,25 +1,36 @@
 // corvimo-host: runs a measuring job on the simulated host.
 //
 // Lays out a host installation (registry hive, program information file,
-// string tables, help, report graphics library) in an output folder, puts the
-// default part on the virtual machine's table, measures its bolt circle with
-// a scripted operator in the agent's place and writes the inspection report
-// as text, PNG and PDF. With --agent bus the agent program itself runs the job
-// instead, started through the D-Bus session bus, its windows worked by the
-// operator.
+// string tables, help, report graphics library) in an output folder, puts a
+// part on the virtual machine's table and has the agent measure its bolt
+// circle or rectangular pattern; the host writes the inspection report as
+// text, PNG and PDF. On a display a person works the agent's windows; without
+// one (or with --operator scripted) the scripted operator works the same
+// windows offscreen, with the values of the part on the table. With --agent
+// bus the agent program runs the job instead, started through the D-Bus
+// session bus.
+//
+// Exit codes: 0 the job finished, 1 it was cancelled or failed, 2 bad
+// arguments.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 #include "bus_job.h"
 #include "host/installation.h"
 #include "host/part.h"
-#include "host/scripted_job.h"
 #include "host/simulated_host.h"
+#include "job_console.h"
+#include "local_job.h"
+#include "operator/job_script.h"
+#include "part_job.h"
+#include "sys/locale.h"
 
 using namespace corvimo;
 
@@ -35,101 +46,201 @@ QTextStream& Err() {
   return err;
 }
 
+bool HasDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+int BadArguments(const QString& why) {
+  Err() << "corvimo-host: " << why << "\nTry 'corvimo-host --help'." << Qt::endl;
+  return 2;
+}
+
+// A whole number of at least `minimum` from an option's value.
+std::optional<int> WholeNumber(const QString& text, int minimum) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  if (!ok || value < minimum) return std::nullopt;
+  return value;
+}
+
+void PrintReports(const host::SimulatedHost& host) {
+  for (const host::ReportFiles& files : host.WrittenReports()) {
+    Out() << "Inspection report:\n  " << files.text << "\n  " << files.png << "\n  " << files.pdf << Qt::endl;
+  }
+  for (const QString& error : host.ReportErrors()) Err() << "corvimo-host: report not written: " << error << Qt::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The job needs no screen; without a display it draws offscreen.
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
+  // Without a display the windows are drawn offscreen, for the scripted
+  // operator.
+  if (!HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("corvimo-host"));
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Runs a bolt-circle measuring job on the simulated CMM host."));
+  parser.setApplicationDescription(
+      QStringLiteral("Runs a bolt-pattern measuring job on the simulated CMM host.\n"
+                     "Exit codes: 0 the job finished, 1 it was cancelled or failed, 2 bad arguments."));
   parser.addHelpOption();
   const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the installation and reports."),
                                      QStringLiteral("folder"), QStringLiteral("corvimo-job"));
-  const QCommandLineOption partOption(QStringLiteral("part"), QStringLiteral("Part file to put on the table."),
-                                      QStringLiteral("file"));
+  const QCommandLineOption partOption(
+      QStringLiteral("part"),
+      QStringLiteral("Part file to put on the table; its bolt circle or grid is measured (default: a bolt circle "
+                     "of six holes)."),
+      QStringLiteral("file"));
   const QCommandLineOption touchesOption(QStringLiteral("touches"), QStringLiteral("Touches per hole (3 or more)."),
                                          QStringLiteral("n"), QStringLiteral("4"));
   const QCommandLineOption machineOption(QStringLiteral("machine-ms"),
                                          QStringLiteral("Machine time per command in milliseconds."),
                                          QStringLiteral("ms"), QStringLiteral("0"));
+  const QCommandLineOption operatorOption(
+      QStringLiteral("operator"),
+      QStringLiteral("Who works the agent's windows: \"person\" (on a display, the default there) or "
+                     "\"scripted\" (the default without a display)."),
+      QStringLiteral("who"));
+  const QCommandLineOption scriptOption(
+      QStringLiteral("script"),
+      QStringLiteral("The scripted operator's steps from a file instead of those made from the part."),
+      QStringLiteral("file"));
+  const QCommandLineOption touchOption(QStringLiteral("touch"),
+                                       QStringLiteral("The host runs on a touch screen: numbers through the keypad."));
+  const QCommandLineOption largeOption(QStringLiteral("large"), QStringLiteral("The host runs in large format."));
+  const QCommandLineOption languageOption(
+      QStringLiteral("language"),
+      QStringLiteral("The host's language id: 1033 English, 1031 German, -1 the pseudo-language PIG."),
+      QStringLiteral("id"), QStringLiteral("1033"));
+  const QCommandLineOption repeatOption(
+      QStringLiteral("repeat"),
+      QStringLiteral("Measure the bolt circle N times in one job: the report's Repeat starts each further "
+                     "measurement."),
+      QStringLiteral("n"), QStringLiteral("1"));
   const QCommandLineOption agentOption(
       QStringLiteral("agent"),
-      QStringLiteral("\"bus\": the agent program, started through the D-Bus session bus, runs the job "
-                     "with its operator (else a scripted operator plays the agent)."),
+      QStringLiteral("\"bus\": the agent program, started through the D-Bus session bus, runs the job with "
+                     "its operator (else the agent runs in this program)."),
       QStringLiteral("where"));
-  parser.addOptions({outOption, partOption, touchesOption, machineOption, agentOption});
-  parser.process(app);
+  parser.addOptions({outOption, partOption, touchesOption, machineOption, operatorOption, scriptOption, touchOption,
+                     largeOption, languageOption, repeatOption, agentOption});
+  if (!parser.parse(QApplication::arguments())) return BadArguments(parser.errorText());
+  if (parser.isSet(QStringLiteral("help"))) {
+    Out() << parser.helpText() << Qt::endl;
+    return 0;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    return BadArguments(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+  }
 
-  bool touchesOk = false;
-  bool machineOk = false;
-  const int touches = parser.value(touchesOption).toInt(&touchesOk);
-  const int machineMs = parser.value(machineOption).toInt(&machineOk);
-  if (!touchesOk || touches < 3 || !machineOk || machineMs < 0) {
-    Err() << "corvimo-host: --touches needs a whole number of 3 or more, --machine-ms one of 0 or more\n";
-    return 2;
+  const std::optional<int> touches = WholeNumber(parser.value(touchesOption), 3);
+  if (!touches) return BadArguments(QStringLiteral("--touches needs a whole number of 3 or more"));
+  const std::optional<int> machineMs = WholeNumber(parser.value(machineOption), 0);
+  if (!machineMs) return BadArguments(QStringLiteral("--machine-ms needs a whole number of 0 or more"));
+  const std::optional<int> repeat = WholeNumber(parser.value(repeatOption), 1);
+  if (!repeat) return BadArguments(QStringLiteral("--repeat needs a whole number of 1 or more"));
+  bool languageOk = false;
+  const int language = parser.value(languageOption).toInt(&languageOk);
+  if (!languageOk) return BadArguments(QStringLiteral("--language needs a language id such as 1033, 1031 or -1"));
+  const bool onBus = parser.isSet(agentOption);
+  if (onBus && parser.value(agentOption) != QLatin1String("bus")) {
+    return BadArguments(QStringLiteral("--agent takes \"bus\""));
+  }
+  bool scripted = !HasDisplay() || qgetenv("QT_QPA_PLATFORM") == "offscreen";
+  if (parser.isSet(operatorOption)) {
+    const QString who = parser.value(operatorOption);
+    if (who != QLatin1String("scripted") && who != QLatin1String("person")) {
+      return BadArguments(QStringLiteral("--operator takes \"person\" or \"scripted\""));
+    }
+    if (who == QLatin1String("person") && !HasDisplay()) {
+      return BadArguments(QStringLiteral("--operator person needs a display"));
+    }
+    scripted = who == QLatin1String("scripted");
+  }
+  if (parser.isSet(scriptOption)) scripted = true;
+  if (onBus && (parser.isSet(scriptOption) || parser.isSet(operatorOption))) {
+    return BadArguments(QStringLiteral("with --agent bus the agent program's operator works its windows"));
   }
 
   host::SimulatedHostOptions options;
+  bool inches = false;
   if (parser.isSet(partOption)) {
     const host::PartReadResult read = host::ReadPartFile(parser.value(partOption));
-    if (!read.part) {
-      Err() << "corvimo-host: " << read.error << '\n';
-      return 2;
-    }
+    if (!read.part) return BadArguments(read.error);
     options.part = *read.part;
+    inches = host_app::PartFileInInches(parser.value(partOption));
+  }
+  std::optional<QStringList> script;
+  if (parser.isSet(scriptOption)) {
+    QFile file(parser.value(scriptOption));
+    if (!file.open(QIODevice::ReadOnly)) {
+      return BadArguments(QStringLiteral("cannot read the script %1").arg(file.fileName()));
+    }
+    script = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
   }
 
   const QString out = QFileInfo(parser.value(outOption)).absoluteFilePath();
   const QString installFolder = QDir(out).filePath(QStringLiteral("installation"));
   if (!QDir().mkpath(installFolder)) {
-    Err() << "corvimo-host: cannot create " << installFolder << '\n';
+    Err() << "corvimo-host: cannot create " << installFolder << Qt::endl;
     return 1;
   }
   QString error;
   const std::optional<host::Installation> installation = host::LayOutInstallation(installFolder, {}, &error);
   if (!installation) {
-    Err() << "corvimo-host: installation not laid out: " << error << '\n';
+    Err() << "corvimo-host: installation not laid out: " << error << Qt::endl;
     return 1;
   }
   // Everything below reads this installation's registry.
   qputenv("CORVIMO_REGISTRY", installation->registryFile.toLocal8Bit());
-  Out() << "Host installation: " << installation->folder << '\n';
+  Out() << "Host installation: " << installation->folder << Qt::endl;
 
   options.context = installation->MakeContextSettings();
-  options.context.machineTimeMs = machineMs;
+  options.context.machineTimeMs = *machineMs;
+  options.context.touchScreen = parser.isSet(touchOption);
+  options.context.largeFormat = parser.isSet(largeOption);
+  options.context.language = language;
   options.reportFolder = QDir(out).filePath(QStringLiteral("reports"));
   host::SimulatedHost simulatedHost(&*installation, options);
+  if (inches) {
+    // An inch part: the host works in inches, and offers the part's pattern
+    // in them.
+    simulatedHost.Store()->Modify([](host::CoreDataBlock& block) { block.inches = 1; });
+    simulatedHost.Cmm()->PresetCurrentFeature();
+  }
+  host_app::PrintJobOnConsole(*simulatedHost.Context(), Out());
 
-  if (parser.isSet(agentOption)) {
-    if (parser.value(agentOption) != QLatin1String("bus")) {
-      Err() << "corvimo-host: --agent takes \"bus\"\n";
-      return 2;
-    }
-    const int code = host_app::RunJobWithAgentOnBus(simulatedHost, *installation, Out(), Err());
-    for (const host::ReportFiles& files : simulatedHost.WrittenReports()) {
-      Out() << "Inspection report:\n  " << files.text << "\n  " << files.png << "\n  " << files.pdf << '\n';
-    }
-    return code;
+  const int decimals = simulatedHost.Store()->With([](const host::CoreDataBlock& b) { return b.s6a[1]; });
+  const host_app::PartJob partJob = host_app::DescribePartJob(options.part, inches, decimals);
+  if (!partJob.job) return BadArguments(partJob.error);
+  if (*repeat > 1 && partJob.job->pattern != scripted::JobDescription::Pattern::BoltCircle) {
+    return BadArguments(QStringLiteral("--repeat needs a bolt circle: a rectangular pattern has no report window"));
   }
+  Out() << partJob.summary << Qt::endl;
 
-  host::ScriptedJobOptions job;
-  job.touchesPerCircle = touches;
-  job.progress = [](const QString& line) { Out() << line << Qt::endl; };
-  const host::ScriptedJobResult result = host::RunScriptedBoltCircleJob(simulatedHost, job);
-  if (!result.ok) {
-    Err() << "corvimo-host: the job stopped: " << result.error << '\n';
-    return 1;
+  int code = 0;
+  if (onBus) {
+    code = host_app::RunJobWithAgentOnBus(simulatedHost, *installation, Out(), Err());
+  } else {
+    host_app::LocalJobOptions job;
+    job.command = partJob.command;
+    if (scripted) {
+      if (script) {
+        job.script = *script;
+      } else {
+        scripted::JobDescription description = *partJob.job;
+        description.pointsPerCircle = *touches;
+        description.decimalSeparator = sys::DecimalSeparator();
+        description.touchEntry = parser.isSet(touchOption);
+        description.measurements = *repeat;
+        // The operator names the features BC1, BC2, ... (a rectangular
+        // pattern has no report window to name it in).
+        for (int i = 1; i <= *repeat; ++i) description.featureNames << QStringLiteral("BC%1").arg(i);
+        job.script = scripted::ScriptFor(description);
+      }
+    }
+    code = host_app::RunLocalJob(simulatedHost, job, Out(), Err());
   }
-  Out() << "Job finished: " << result.commandsPosted << " commands posted\n";
-  for (const host::ReportFiles& files : simulatedHost.WrittenReports()) {
-    Out() << "Inspection report:\n  " << files.text << "\n  " << files.png << "\n  " << files.pdf << '\n';
-  }
-  Out().flush();
-  return 0;
+  PrintReports(simulatedHost);
+  return code;
 }

@@ -87,14 +87,11 @@ class ScriptWriter {
     }
   }
 
-  // Each feature of a repeated job gets its own name: the given one, numbered.
   void Report(int measurement, int measurements) {
     const bool last = measurement == measurements - 1;
     Line(QStringLiteral("window FormInspectionRpt"));
-    if (!job_.featureName.isEmpty()) {
-      const QString name = measurements > 1 ? job_.featureName + QString::number(measurement + 1) : job_.featureName;
-      Line(QStringLiteral("enter txtFeatureName ") + name);
-    }
+    const QString name = job_.featureNames.value(measurement);
+    if (!name.isEmpty()) Line(QStringLiteral("enter txtFeatureName ") + name);
     if (!job_.reportGraph) Line(QStringLiteral("click chkShowGraph"));
     Line(last ? QStringLiteral("click cmdOK") : QStringLiteral("click cmdRepeat"));
   }

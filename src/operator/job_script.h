@@ -43,11 +43,12 @@ struct JobDescription {
   // Numbers through the touch keypad (a touch-screen host) instead of keys.
   bool touchEntry = false;
 
-  // The report window of a bolt circle: the feature name (empty keeps the
-  // one the window proposes), whether the graph goes into the report, and
-  // how often the pattern is measured: each measurement but the last ends
-  // with Repeat, which starts the wizard again with the values kept.
-  QString featureName;
+  // The report window of a bolt circle: the names the operator gives the
+  // features, one per measurement (a missing or empty one keeps the name the
+  // window proposes), whether the graph goes into the report, and how often
+  // the pattern is measured: each measurement but the last ends with Repeat,
+  // which starts the wizard again with the values kept.
+  QStringList featureNames;
   bool reportGraph = true;
   int measurements = 1;
 };

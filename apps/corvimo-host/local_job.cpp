@@ -1,0 +1,72 @@
+#include "local_job.h"
+
+#include "agent/measure.h"
+#include "forms/form.h"
+#include "host/agent_job.h"
+#include "operator/scripted_operator.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace corvimo::host_app {
+
+int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QTextStream& out, QTextStream& err) {
+  // The agent's class, served in this process under its ProgID.
+  agent::RegisterMeasureClass();
+  host::AgentJob job(host.Context());
+
+  // Ends a job that can't go on: the agent's modal windows close and the
+  // agent is terminated, so the wait below returns.
+  bool stuck = false;
+  auto giveUp = [&job, &stuck] {
+    stuck = true;
+    for (forms::Form* form : forms::ModalForms()) form->Unload();
+    job.Terminate();
+  };
+
+  std::unique_ptr<scripted::ScriptedOperator> person;
+  QTimer afterScript;
+  if (options.script) {
+    person = std::make_unique<scripted::ScriptedOperator>();
+    person->SetStepTimeoutMs(options.stepTimeoutMs);
+    QString error;
+    if (!person->AddScript(*options.script, &error)) {
+      err << "corvimo-host: the operator's script: " << error << Qt::endl;
+      return 2;
+    }
+    QObject::connect(person.get(), &scripted::ScriptedOperator::failed, [&err, &giveUp](const QString& why) {
+      err << "corvimo-host: the operator stopped: " << why << Qt::endl;
+      giveUp();
+    });
+    // Once the operator is through, the job ends on its own; one that does
+    // not is waiting for an operator who has left.
+    afterScript.setSingleShot(true);
+    afterScript.setInterval(options.stepTimeoutMs);
+    QObject::connect(&afterScript, &QTimer::timeout, [&err, &giveUp] {
+      err << "corvimo-host: the job did not end after the operator's last step" << Qt::endl;
+      giveUp();
+    });
+    QObject::connect(person.get(), &scripted::ScriptedOperator::finished, &afterScript,
+                     qOverload<>(&QTimer::start));
+  }
+
+  out << "Agent " << host::kAgentProgId << ": Initialize(context, \"" << options.command << "\")" << Qt::endl;
+  QString error;
+  if (!job.Start(options.command, &error)) {
+    err << "corvimo-host: the agent did not start: " << error << Qt::endl;
+    return 1;
+  }
+  if (person) person->Start();
+  job.WaitForEnd(-1);
+  afterScript.stop();
+  if (person) person->Stop();
+  if (stuck || !job.Completion().has_value() || *job.Completion()) {
+    err << "corvimo-host: the job was cancelled or failed" << Qt::endl;
+    return 1;
+  }
+  out << "Job finished: " << host.Context()->Commands().size() << " commands posted" << Qt::endl;
+  return 0;
+}
+
+}  // namespace corvimo::host_app

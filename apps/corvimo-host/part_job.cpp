@@ -1,0 +1,111 @@
+#include "part_job.h"
+
+#include "host/geometry.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace corvimo::host_app {
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+// The feature of the part nearest to a place: the pattern's first hole tells
+// whether the pattern is of holes or of bosses.
+const host::PartFeature* NearestFeature(const host::Part& part, host::Vec2 place) {
+  const host::PartFeature* nearest = nullptr;
+  double best = std::numeric_limits<double>::max();
+  for (const host::PartFeature& feature : part.features) {
+    const double d = std::hypot(feature.nominal.u - place.u, feature.nominal.v - place.v);
+    if (d < best) {
+      best = d;
+      nearest = &feature;
+    }
+  }
+  return nearest;
+}
+
+QString PlaneName(host::Plane plane) {
+  switch (plane) {
+    case host::Plane::YZ:
+      return QStringLiteral("YZ");
+    case host::Plane::ZX:
+      return QStringLiteral("ZX");
+    case host::Plane::XY:
+      break;
+  }
+  return QStringLiteral("XY");
+}
+
+}  // namespace
+
+PartJob DescribePartJob(const host::Part& part, bool inches, int decimals) {
+  PartJob result;
+  const host::PartPattern& pattern = part.pattern;
+  if (pattern.kind != 14 && pattern.kind != 15) {
+    result.error = QStringLiteral("the part has no bolt circle or grid to measure");
+    return result;
+  }
+  const bool circle = pattern.kind == 14;
+  const double unit = inches ? host::kMmPerInch : 1.0;
+  scripted::JobDescription job;
+  job.pattern = circle ? scripted::JobDescription::Pattern::BoltCircle : scripted::JobDescription::Pattern::Rectangle;
+  job.plane = static_cast<int>(part.plane) - static_cast<int>(host::Plane::XY);
+  job.decimals = decimals;
+
+  host::Vec2 first = pattern.origin;
+  if (circle) {
+    const double r = pattern.patternDiameter / 2;
+    first = {pattern.origin.u + r * std::cos(pattern.startAngle * kDegree),
+             pattern.origin.v + r * std::sin(pattern.startAngle * kDegree)};
+  }
+  const host::PartFeature* feature = NearestFeature(part, first);
+  job.external = feature != nullptr && feature->form == host::FeatureForm::Boss;
+  // Holes are touched half way down the plate, bosses half way up.
+  const double height = job.external ? feature->height / 2 : -part.thickness / 2;
+  const host::Vec3 centre = part.At(pattern.origin, height);
+  for (int axis = 0; axis < 3; ++axis) job.centre[axis] = centre[axis] / unit;
+  job.holeDiameter = pattern.holeDiameter / unit;
+
+  const int holes = circle ? pattern.count1 : pattern.count1 * pattern.count2;
+  if (circle) {
+    job.circles = pattern.count1;
+    job.patternDiameter = pattern.patternDiameter / unit;
+    job.startAngle = pattern.startAngle;
+    job.angleStep = pattern.angleStep;
+  } else {
+    job.count1 = pattern.count1;
+    job.count2 = pattern.count2;
+    job.spacing1 = pattern.spacing1 / unit;
+    job.spacing2 = pattern.spacing2 / unit;
+  }
+  result.command = circle ? QStringLiteral("CIRCLE") : QStringLiteral("RECTANGLE");
+  result.summary = QStringLiteral("%1: %2 of %3 %4 of %5 %6, plane %7")
+                       .arg(part.name.isEmpty() ? QStringLiteral("Part") : part.name)
+                       .arg(circle ? QStringLiteral("bolt circle") : QStringLiteral("rectangular pattern"))
+                       .arg(holes)
+                       .arg(job.external ? QStringLiteral("bosses") : QStringLiteral("holes"))
+                       .arg(job.holeDiameter)
+                       .arg(inches ? QStringLiteral("in") : QStringLiteral("mm"))
+                       .arg(PlaneName(part.plane));
+  result.job = job;
+  return result;
+}
+
+bool PartFileInInches(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  static const QRegularExpression kUnit(QStringLiteral("^\\s*unit\\s+(\\S+)"));
+  for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch match = kUnit.match(line);
+    if (match.hasMatch()) return match.captured(1).compare(QLatin1String("in"), Qt::CaseInsensitive) == 0;
+  }
+  return false;
+}
+
+}  // namespace corvimo::host_app
