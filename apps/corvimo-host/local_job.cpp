@@ -30,6 +30,7 @@ int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QText
   if (options.script) {
     person = std::make_unique<scripted::ScriptedOperator>();
     person->SetStepTimeoutMs(options.stepTimeoutMs);
+    person->SetProgress([&out](const QString& step) { out << "Operator: " << step << Qt::endl; });
     QString error;
     if (!person->AddScript(*options.script, &error)) {
       err << "corvimo-host: the operator's script: " << error << Qt::endl;

@@ -70,9 +70,19 @@ void PrintReports(const host::SimulatedHost& host) {
   for (const QString& error : host.ReportErrors()) Err() << "corvimo-host: report not written: " << error << Qt::endl;
 }
 
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform says on every window brought forward that it can't
+// raise one; that says nothing about the job.
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("does not support raise()"))) return;
+  if (previousHandler != nullptr) previousHandler(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  previousHandler = qInstallMessageHandler(QuietMessages);
   // Without a display the windows are drawn offscreen, for the scripted
   // operator.
   if (!HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

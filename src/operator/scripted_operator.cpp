@@ -175,7 +175,7 @@ void ScriptedOperator::Fail(const QString& why) {
   if (form != nullptr && form->Name() == kWizard) window += QStringLiteral(", page %1").arg(VisiblePanel(*form));
   error_ = QStringLiteral("%1 (active window: %2)").arg(why, window);
   ticker_.stop();
-  if (progress_) progress_(QStringLiteral("operator: ") + error_);
+  if (progress_) progress_(QStringLiteral("stopped: ") + error_);
   Q_EMIT failed(error_);
 }
 
@@ -199,7 +199,7 @@ void ScriptedOperator::Tick() {
   // One step per tick: the windows react first.
   if (!steps_.empty()) steps_.pop_front();
   waiting_.restart();
-  if (progress_) progress_(QStringLiteral("operator: ") + step.text);
+  if (progress_) progress_(step.text);
   if (steps_.empty()) {
     ticker_.stop();
     Q_EMIT finished();
@@ -218,7 +218,9 @@ forms::Form* ScriptedOperator::Wizard() {
 
 forms::Form* ScriptedOperator::Current() {
   if (currentWidget_.isNull()) current_ = nullptr;
-  return current_ != nullptr ? current_ : ActiveForm();
+  if (current_ != nullptr) return current_;
+  forms::Form* active = ActiveForm();
+  return active != nullptr ? active : Wizard();
 }
 
 void ScriptedOperator::SetCurrent(forms::Form* form) {
@@ -282,8 +284,11 @@ bool ScriptedOperator::StepEnter(const QString& kind, const QString& name, int i
 }
 
 bool ScriptedOperator::StepKeypad(const QString& number) {
-  if (!StepWindow(kKeypad)) return false;
-  forms::Form& keypad = *current_;
+  // The keypad is answered in passing: the steps after it act on the window
+  // that opened it again.
+  forms::Form* active = ActiveForm();
+  if (active == nullptr || active->Name() != kKeypad || !active->Visible()) return false;
+  forms::Form& keypad = *active;
   auto key = [&keypad](const QString& name) { return Click(keypad.FindControl(name)); };
   // Typing on the keypad starts from the box's number; the operator clears
   // it first.
@@ -304,8 +309,16 @@ bool ScriptedOperator::StepKeypad(const QString& number) {
 }
 
 bool ScriptedOperator::StepAnswer(int button) {
-  if (!StepWindow(kMessageBox)) return false;
-  return StepClick(QStringLiteral("cmdButton"), button - 1);
+  // Answered in passing, like the keypad.
+  forms::Form* box = ActiveForm();
+  if (box == nullptr || box->Name() != kMessageBox || !box->Visible()) return false;
+  forms::Control* control = Find(*box, QStringLiteral("cmdButton"), button - 1);
+  if (control == nullptr) return false;
+  QPointer<QWidget> widget = control->Widget();
+  QTimer::singleShot(0, this, [control, widget] {
+    if (!widget.isNull()) Click(control);
+  });
+  return true;
 }
 
 }  // namespace corvimo::scripted

@@ -3,6 +3,7 @@
 #include "forms/event_loop.h"
 #include "forms/screen.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -30,7 +31,10 @@ bool WaitForActive(forms::Form& form, int timeoutMs) {
 
 bool Click(forms::Control* control) {
   if (control == nullptr || control->Widget() == nullptr) return false;
-  QTest::mouseClick(control->Widget(), Qt::LeftButton, Qt::NoModifier, control->Widget()->rect().center());
+  // A box that scrolls takes the mouse in its viewport.
+  QWidget* target = control->Widget();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+  QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
   return true;
 }
 

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
       return;
     }
     script = std::make_unique<corvimo::scripted::ScriptedOperator>();
-    script->SetProgress([](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+    script->SetProgress([](const QString& line) { std::fprintf(stderr, "operator: %s\n", qPrintable(line)); });
     QString error;
     if (!script->AddScript(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')), &error)) {
       std::fprintf(stderr, "operator: %s\n", qPrintable(error));
