@@ -91,7 +91,13 @@ class ScriptWriter {
     const bool last = measurement == measurements - 1;
     Line(QStringLiteral("window FormInspectionRpt"));
     const QString name = job_.featureNames.value(measurement);
-    if (!name.isEmpty()) Line(QStringLiteral("enter txtFeatureName ") + name);
+    if (!name.isEmpty() && job_.touchEntry) {
+      // On a touch screen a click into the box opens the touch keyboard.
+      Line(QStringLiteral("click txtFeatureName"));
+      Line(QStringLiteral("keyboard ") + name);
+    } else if (!name.isEmpty()) {
+      Line(QStringLiteral("enter txtFeatureName ") + name);
+    }
     if (!job_.reportGraph) Line(QStringLiteral("click chkShowGraph"));
     Line(last ? QStringLiteral("click cmdOK") : QStringLiteral("click cmdRepeat"));
   }

@@ -40,7 +40,8 @@ struct JobDescription {
   // How numbers are typed: decimals and the user's decimal separator.
   int decimals = 4;
   QChar decimalSeparator = QLatin1Char('.');
-  // Numbers through the touch keypad (a touch-screen host) instead of keys.
+  // A touch-screen host: numbers through the keypad and names through the
+  // touch keyboard instead of keys.
   bool touchEntry = false;
 
   // The report window of a bolt circle: the names the operator gives the

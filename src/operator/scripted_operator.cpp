@@ -1,8 +1,10 @@
 #include "operator/scripted_operator.h"
 
 #include "forms/form.h"
+#include "forms/text_box.h"
 #include "operator/window_actions.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -16,6 +18,7 @@ namespace {
 const QString kWizard = QStringLiteral("FormBoltHole");
 const QString kMessageBox = QStringLiteral("frmMessageBox");
 const QString kKeypad = QStringLiteral("FormKeypad");
+const QString kKeyboard = QStringLiteral("FormKeyboard");
 
 const char* const kDigitKeys[10] = {"cmdZero", "cmdOne", "cmdTwo",   "cmdThree", "cmdFour",
                                     "cmdFive", "cmdSix", "cmdSeven", "cmdEight", "cmdNine"};
@@ -103,6 +106,15 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
     }
     const QString value = words[1];
     Add(line, [this, value] { return StepKeypad(value); });
+    return true;
+  }
+  if (command == QLatin1String("keyboard")) {
+    if (words.size() < 2) {
+      *error = QStringLiteral("keyboard takes a text");
+      return false;
+    }
+    const QString text = words.mid(1).join(QLatin1Char(' '));
+    Add(line, [this, text] { return StepKeyboard(text); });
     return true;
   }
   if (command == QLatin1String("click")) {
@@ -306,6 +318,58 @@ bool ScriptedOperator::StepKeypad(const QString& number) {
     return false;
   }
   return key(QStringLiteral("cmdEnter"));
+}
+
+bool ScriptedOperator::StepKeyboard(const QString& text) {
+  forms::Form* active = ActiveForm();
+  if (active == nullptr || active->Name() != kKeyboard || !active->Visible()) return false;
+  forms::Form& keyboard = *active;
+  // The keys as the operator reads them: a letter key types its letter, a
+  // key of two characters its first, or its second after Shift.
+  QHash<QString, forms::Control*> keys;
+  for (int i = 0;; ++i) {
+    forms::Control* key = keyboard.FindControl(QStringLiteral("cmdKey"), i);
+    if (key == nullptr) break;
+    if (Usable(key)) keys.insert(key->Tag(), key);
+  }
+  auto press = [&keys](const QString& tag) { return keys.contains(tag) && Click(keys.value(tag)); };
+  bool ok = true;
+  // What the keyboard starts with is erased first.
+  auto* value = dynamic_cast<forms::TextBox*>(keyboard.FindControl(QStringLiteral("txtValue")));
+  for (int i = value != nullptr ? static_cast<int>(value->Text().size()) : 0; ok && i > 0; --i) {
+    ok = press(QStringLiteral("DELETE"));
+  }
+  for (const QChar c : text) {
+    if (!ok) break;
+    if (c == QLatin1Char(' ')) {
+      ok = press(QStringLiteral("SPACE"));
+      continue;
+    }
+    const QString upper = QString(c).toUpper();
+    if (c.isLetter() && keys.contains(upper)) {
+      const bool shifted = c.isUpper();
+      ok = (!shifted || press(QStringLiteral("SHIFT"))) && press(upper) && (!shifted || press(QStringLiteral("SHIFT")));
+      continue;
+    }
+    ok = false;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+      const QString& tag = it.key();
+      if (tag.size() != 2) continue;
+      if (tag.at(0) == c) {
+        ok = press(tag);
+      } else if (tag.at(1) == c) {
+        ok = press(QStringLiteral("SHIFT")) && press(tag) && press(QStringLiteral("SHIFT"));
+      } else {
+        continue;
+      }
+      break;
+    }
+  }
+  if (!ok) {
+    Fail(QStringLiteral("the keyboard lacks a key for ") + text);
+    return false;
+  }
+  return press(QStringLiteral("ENTER"));
 }
 
 bool ScriptedOperator::StepAnswer(int button) {

@@ -36,6 +36,8 @@
 //                              click its second button
 //   keypad 12.5                wait for the numeric keypad ("FormKeypad"),
 //                              clear it, press the keys of the number, Enter
+//   keyboard BC7               wait for the touch keyboard ("FormKeyboard"),
+//                              erase what it shows, press the keys, Enter
 //
 // Each step waits up to StepTimeoutMs for its window or control. A step that
 // can't be done stops the script with failed(why). Clicks and the keypad's
@@ -105,6 +107,7 @@ class ScriptedOperator : public QObject {
   bool StepClick(const QString& name, int index);
   bool StepEnter(const QString& kind, const QString& name, int index, const QString& text);
   bool StepKeypad(const QString& number);
+  bool StepKeyboard(const QString& text);
   bool StepAnswer(int button);
 
   std::deque<Step> steps_;

@@ -1,0 +1,263 @@
+// corvimo-host as a person runs it from the shell, without a display: the
+// real agent in the program, its windows worked offscreen by the scripted
+// operator with the values of the part on the table. Each case is one whole
+// job in a process of its own, judged by its exit code, what it prints and
+// the report files the host writes.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HostRun {
+  int exitCode = -1;
+  QString output;
+  QString errors;
+  QString reports;  // the folder of the report files
+};
+
+// Runs corvimo-host with the arguments (an --out into a scratch folder is
+// added) and the extra environment entries NAME=value.
+HostRun RunHost(const QTemporaryDir& scratch, QStringList args, const QStringList& environment = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("DISPLAY"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  env.remove(QStringLiteral("CORVIMO_REGISTRY"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  for (const QString& entry : environment) env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+  const QString out = QDir(scratch.path()).filePath(QStringLiteral("job"));
+  args << QStringLiteral("--out") << out;
+  QProcess host;
+  host.setProcessEnvironment(env);
+  host.start(QStringLiteral(CORVIMO_HOST_PROGRAM), args);
+  HostRun run;
+  if (!host.waitForFinished(90000)) {
+    host.kill();
+    host.waitForFinished();
+    ADD_FAILURE() << "corvimo-host did not end: " << args.join(QLatin1Char(' ')).toStdString();
+  }
+  run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+  run.output = QString::fromUtf8(host.readAllStandardOutput());
+  run.errors = QString::fromUtf8(host.readAllStandardError());
+  run.reports = QDir(out).filePath(QStringLiteral("reports"));
+  return run;
+}
+
+QString WriteFile(const QTemporaryDir& scratch, const QString& name, const QString& text) {
+  const QString path = QDir(scratch.path()).filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text.toUtf8());
+  return path;
+}
+
+QString ReadText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The commands the host reports with a status other than 0.
+QStringList FailedCommands(const QString& output) {
+  static const QRegularExpression kFailed(QStringLiteral("^Command .*: status [1-9].*$"),
+                                          QRegularExpression::MultilineOption);
+  QStringList failed;
+  for (auto it = kFailed.globalMatch(output); it.hasNext();) failed << it.next().captured();
+  return failed;
+}
+
+std::string Printed(const HostRun& run) { return (run.output + run.errors).toStdString(); }
+
+TEST(HostJob, TheDefaultBoltCircleIsMeasuredAndReported) {
+  QTemporaryDir scratch;
+  const HostRun run = RunHost(scratch, {});
+  ASSERT_EQ(run.exitCode, 0) << Printed(run);
+  EXPECT_TRUE(run.output.contains(QLatin1String("Agent Corvimo.Measure: Initialize(context, \"CIRCLE\")")));
+  EXPECT_TRUE(run.output.contains(QLatin1String("Command 1 \"PR\": status 0")));
+  EXPECT_TRUE(run.output.contains(QLatin1String("Operator: window FormInspectionRpt")));
+  EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("Instruction array \\(0 to \\d+\\):\\n  0: 3\\n  1: BC1Measure"))))
+      << Printed(run);
+  EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
+  EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
+
+  const QString text = ReadText(QDir(run.reports).filePath(QStringLiteral("BC1.txt")));
+  EXPECT_TRUE(text.contains(QLatin1String("Feature name:         BC1"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QLatin1String("Feature type:         Bolt circle")));
+  EXPECT_TRUE(text.contains(QLatin1String("Graph: 6 holes")));
+  EXPECT_FALSE(QImage(QDir(run.reports).filePath(QStringLiteral("BC1.png"))).isNull());
+  EXPECT_GT(QFileInfo(QDir(run.reports).filePath(QStringLiteral("BC1.pdf"))).size(), 0);
+}
+
+// What the operator chooses in the report window is what the host prints:
+// the name, the headings, the rows, the columns and the graph.
+TEST(HostJob, TheReportShowsWhatTheOperatorChose) {
+  QTemporaryDir scratch;
+  // The pages show the part's pattern as the host offers it: the operator
+  // only confirms them, then lays out the report.
+  const QString script = WriteFile(scratch, QStringLiteral("layout.script"), QStringLiteral(R"(
+page 0
+click cmdNext
+page 1
+click cmdNext
+page 2
+click cmdNext
+page 3
+click cmdNext
+page 4
+click cmdNext
+window FormInspectionRpt
+enter txtFeatureName PLATE7
+click chkFeatureType      # no feature type heading
+click chkShowGraph        # no graph
+click txtRowTitle 3       # the fourth row, TP, taken out
+type cboRowTitle (
+click txtColTitle 5       # the sixth column, Out, taken out
+type cboColTitle (
+click cmdOK
+)"));
+  const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script});
+  ASSERT_EQ(run.exitCode, 0) << Printed(run);
+  EXPECT_TRUE(run.output.contains(QLatin1String("\"RP %#ANPMD:X,Y,DI\": status 0"))) << Printed(run);
+
+  const QString text = ReadText(QDir(run.reports).filePath(QStringLiteral("PLATE7.txt")));
+  ASSERT_FALSE(text.isEmpty()) << Printed(run);
+  const QString pattern = text.section(QStringLiteral("Circle 1"), 0, 0);
+  EXPECT_TRUE(pattern.contains(QLatin1String("Feature name:         PLATE7")));
+  EXPECT_FALSE(pattern.contains(QLatin1String("Feature type:")));
+  EXPECT_TRUE(pattern.contains(QRegularExpression(QStringLiteral("^DI +99\\.9"), QRegularExpression::MultilineOption)));
+  EXPECT_FALSE(pattern.contains(QRegularExpression(QStringLiteral("^TP "), QRegularExpression::MultilineOption)))
+      << pattern.toStdString();
+  EXPECT_TRUE(pattern.contains(QLatin1String("Dev")));
+  EXPECT_FALSE(pattern.contains(QLatin1String("Out")));
+  EXPECT_FALSE(text.contains(QLatin1String("Graph:")));
+  EXPECT_FALSE(QImage(QDir(run.reports).filePath(QStringLiteral("PLATE7.png"))).isNull());
+}
+
+// Every kind of pattern a part file lays out is measured whole, with the
+// operator's values read off the part.
+TEST(HostJob, PartsOfEveryKindAreMeasured) {
+  struct Case {
+    const char* name;
+    const char* part;
+    const char* command;
+    QStringList posted;    // commands that must have gone through
+    QStringList reported;  // lines of the text report; none for a grid
+  };
+  const Case cases[] = {
+      {"grid of holes", "corvimo-part 1\ngrid 20 20 2 2 40 30 8\n", "RECTANGLE",
+       {QStringLiteral("\"BP 15,XY,4"), QStringLiteral("\"CS 4,60,50,-10,8,4,INT\": status 0")},
+       {}},
+      {"bosses on the YZ plane",
+       "corvimo-part 1\nplane YZ\nthickness 20\nform boss 12\nboltcircle 10 20 80 3 16 30\n", "CIRCLE",
+       {QStringLiteral("\"BP 14,YZ,3"), QStringLiteral(",16,4,EXT\": status 0")},
+       {QStringLiteral("Units:                mm"), QStringLiteral("Z          20.0")}},
+      {"inch part on the ZX plane",
+       "corvimo-part 1\nunit in\nplane ZX\nthickness 0.75\nboltcircle 0 0 4 3 0.5 90\n", "CIRCLE",
+       {QStringLiteral("\"UN IN\": status 0"), QStringLiteral("\"BP 14,ZX,3")},
+       {QStringLiteral("Units:                inch"), QStringLiteral("DI          4.0000      4.0000")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir scratch;
+    const QString part = WriteFile(scratch, QStringLiteral("test.part"), QString::fromLatin1(c.part));
+    const HostRun run = RunHost(scratch, {QStringLiteral("--part"), part});
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Initialize(context, \"%1\")").arg(QLatin1String(c.command))));
+    for (const QString& posted : c.posted) EXPECT_TRUE(run.output.contains(posted)) << posted.toStdString();
+    EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
+    EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
+    const QString text = ReadText(QDir(run.reports).filePath(QStringLiteral("BC1.txt")));
+    if (c.reported.isEmpty()) EXPECT_TRUE(text.isEmpty()) << "a rectangular pattern has no report window";
+    for (const QString& line : c.reported) EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+  }
+}
+
+// Repeat in the report window measures the pattern again in the same job:
+// two features, named and numbered one after the other, both measured with
+// the holes' own diameter.
+TEST(HostJob, RepeatMeasuresTheNextFeature) {
+  QTemporaryDir scratch;
+  const QString part = WriteFile(scratch, QStringLiteral("three.part"),
+                                 QStringLiteral("corvimo-part 1\nboltcircle 0 0 60 3 10\n"));
+  const HostRun run = RunHost(scratch, {QStringLiteral("--part"), part, QStringLiteral("--repeat"), QStringLiteral("2")});
+  ASSERT_EQ(run.exitCode, 0) << Printed(run);
+  EXPECT_EQ(run.output.count(QLatin1String("Instruction array")), 2);
+  EXPECT_EQ(run.output.count(QLatin1String(",10,4,INT\": status 0")), 6) << "three holes of 10, twice";
+  EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
+  for (int feature = 1; feature <= 2; ++feature) {
+    const QString text = ReadText(QDir(run.reports).filePath(QStringLiteral("BC%1.txt").arg(feature)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Feature name:         BC%1").arg(feature))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Feature number:       %1").arg(feature))) << text.toStdString();
+  }
+}
+
+// A touch-screen host in large format, in German, for a user whose numbers
+// take a decimal comma: every number goes in through the keypad.
+TEST(HostJob, TouchEntryInGermanWithADecimalComma) {
+  QTemporaryDir scratch;
+  const QString part = WriteFile(scratch, QStringLiteral("flansch.part"),
+                                 QStringLiteral("corvimo-part 1\nboltcircle 5.5 0 60.25 3 8.5 15\n"));
+  const HostRun run = RunHost(scratch,
+                              {QStringLiteral("--part"), part, QStringLiteral("--touch"), QStringLiteral("--large"),
+                               QStringLiteral("--language"), QStringLiteral("1031")},
+                              {QStringLiteral("LC_ALL=de_DE.UTF-8")});
+  ASSERT_EQ(run.exitCode, 0) << Printed(run);
+  for (const char* step : {"Operator: click txtData 0", "Operator: keypad 60,25", "Operator: keypad 8,5",
+                           "Operator: keyboard BC1"}) {
+    EXPECT_TRUE(run.output.contains(QLatin1String(step))) << step;
+  }
+  EXPECT_FALSE(run.output.contains(QLatin1String("Operator: enter"))) << "a number typed past the keypad";
+  EXPECT_TRUE(run.output.contains(QLatin1String("\"PN 5.5,0,-10,60.25,15,0\": status 0"))) << Printed(run);
+  EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(QDir(run.reports).filePath(QStringLiteral("BC1.pdf"))));
+}
+
+TEST(HostJob, ACancelledJobExitsWithOne) {
+  QTemporaryDir scratch;
+  const QString script = WriteFile(scratch, QStringLiteral("cancel.script"),
+                                   QStringLiteral("page 0\nclick cmdNext\npage 1\nclick cmdCancel\n"));
+  const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script});
+  EXPECT_EQ(run.exitCode, 1) << Printed(run);
+  EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(True)"))) << Printed(run);
+  EXPECT_FALSE(run.output.contains(QLatin1String("Instruction array")));
+  EXPECT_FALSE(run.output.contains(QLatin1String("Inspection report")));
+}
+
+TEST(HostJob, BadArgumentsExitWithTwo) {
+  QTemporaryDir scratch;
+  const QString grid = WriteFile(scratch, QStringLiteral("grid.part"), QStringLiteral("corvimo-part 1\ngrid 0 0 2 2 40 30 8\n"));
+  const QString badPart = WriteFile(scratch, QStringLiteral("bad.part"), QStringLiteral("corvimo-part 1\nhole 1 2\n"));
+  const QString badScript = WriteFile(scratch, QStringLiteral("bad.script"), QStringLiteral("page 0\nwave cmdNext\n"));
+  struct Case {
+    QStringList args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("--touches"), QStringLiteral("2")}, "--touches needs a whole number of 3 or more"},
+      {{QStringLiteral("--machine-ms"), QStringLiteral("-1")}, "--machine-ms needs a whole number"},
+      {{QStringLiteral("--repeat"), QStringLiteral("0")}, "--repeat needs a whole number of 1 or more"},
+      {{QStringLiteral("--language"), QStringLiteral("German")}, "--language needs a language id"},
+      {{QStringLiteral("--operator"), QStringLiteral("robot")}, "--operator takes"},
+      {{QStringLiteral("--operator"), QStringLiteral("person")}, "--operator person needs a display"},
+      {{QStringLiteral("--agent"), QStringLiteral("elsewhere")}, "--agent takes \"bus\""},
+      {{QStringLiteral("--bogus")}, "Unknown option 'bogus'"},
+      {{QStringLiteral("extra")}, "unexpected argument \"extra\""},
+      {{QStringLiteral("--part"), QDir(scratch.path()).filePath(QStringLiteral("none.part"))}, "none.part"},
+      {{QStringLiteral("--part"), badPart}, "bad.part:2: hole expects"},
+      {{QStringLiteral("--part"), grid, QStringLiteral("--repeat"), QStringLiteral("2")}, "--repeat needs a bolt circle"},
+      {{QStringLiteral("--script"), badScript}, "line 2: unknown step \"wave\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const HostRun run = RunHost(scratch, c.args);
+    EXPECT_EQ(run.exitCode, 2) << Printed(run);
+    EXPECT_TRUE(run.errors.contains(QLatin1String(c.message))) << run.errors.toStdString();
+    EXPECT_FALSE(run.output.contains(QLatin1String("Initialize"))) << "no job for bad arguments";
+  }
+}
+
+}  // namespace
