@@ -13,6 +13,7 @@
 #include "host/installation.h"
 #include "host/simulated_host.h"
 #include "operator/scripted_operator.h"
+#include "operator/window_actions.h"
 #include "support/host_installation.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
@@ -221,6 +222,117 @@ TEST(WholeJob, RepeatMeasuresAgainWithTheEnteredHoleDiameter) {
   for (const auto& command : hosted.Context().Commands()) EXPECT_EQ(command.status, 0) << command.text.toStdString();
   EXPECT_EQ(hosted.Context().Instructions().size(), 2u);
   EXPECT_EQ(hosted.host->WrittenReports().size(), 2u);
+}
+
+// Names the feature in the report window and presses OK.
+void NameAndKeepReport(test::ModalAnswers& answers, const QString& name) {
+  answers.Then([name](forms::Form& report) {
+    ASSERT_EQ(report.Name(), QStringLiteral("FormInspectionRpt"));
+    EXPECT_TRUE(scripted::Enter(report.FindControl(QStringLiteral("txtFeatureName")), name));
+    test::Click(report.FindControl(QStringLiteral("cmdOK")));
+  });
+}
+
+// Collects what Qt says about the shared-memory segment of the published
+// core data while it lives: a lock taken twice by one thread is only a
+// warning, and the inner unlock leaves the outer holder unprotected.
+class SegmentWarnings {
+ public:
+  SegmentWarnings() {
+    lines().clear();
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+      if (text.contains(QLatin1String("QSharedMemory"))) lines() << text;
+    });
+  }
+  ~SegmentWarnings() { qInstallMessageHandler(previous_); }
+  static QStringList& lines() {
+    static QStringList seen;
+    return seen;
+  }
+
+ private:
+  QtMessageHandler previous_ = nullptr;
+};
+
+// One host session, job after job, as an operator runs them: each kept
+// feature gets the next number, and every job starts from the part's pattern
+// as the host's current feature.
+TEST(WholeJob, JobAfterJobOnOneHost) {
+  HostedJob hosted;
+  ASSERT_TRUE(hosted.host->Store()->IsPublished());
+  SegmentWarnings warnings;
+  for (const char* name : {"BC1", "BC2"}) {
+    SCOPED_TRACE(name);
+    hosted.job = std::make_unique<host::AgentJob>(hosted.host->Context());
+    WizardOperator op;
+    BoltCirclePages(op, QLatin1Char('.'));
+    test::ModalAnswers answers(20000);
+    NameAndKeepReport(answers, QString::fromLatin1(name));
+    hosted.Run(QStringLiteral("CIRCLE"), op);
+    ASSERT_EQ(hosted.job->Completion(), std::optional<bool>(false));
+    // What the next job's agent copies: the holes' diameter, not the
+    // pattern's that the last fit left in row 5.
+    EXPECT_EQ(hosted.host->Store()->Value(host::kRowDiameter, host::kNominal), 10);
+  }
+  const std::vector<host::FeatureReport>& reports = hosted.host->Cmm()->Reports();
+  ASSERT_EQ(reports.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(reports[i].name, QStringLiteral("BC%1").arg(i + 1));
+    EXPECT_EQ(reports[i].featureNumber, i + 1);
+    EXPECT_NEAR(reports[i].table.values[host::kRowDiameter][host::kActual], 100, 0.05);
+    ASSERT_TRUE(reports[i].pattern.has_value());
+    EXPECT_EQ(reports[i].pattern->circles.size(), 6u);
+  }
+  EXPECT_EQ(hosted.host->WrittenReports().size(), 2u);
+  EXPECT_TRUE(hosted.host->ReportErrors().isEmpty()) << hosted.host->ReportErrors().join('\n').toStdString();
+  EXPECT_TRUE(SegmentWarnings::lines().isEmpty()) << SegmentWarnings::lines().join('\n').toStdString();
+}
+
+// Under limit tolerancing the host's current feature holds limits; the agent
+// copies them into the library, and the measured pattern and its holes carry
+// limits round their own nominals.
+TEST(WholeJob, LimitTolerancingKeepsTheLimits) {
+  host::SimulatedHostOptions options;
+  // Away from the origin and turned, so that no nominal is 0; every hole
+  // within its tolerances.
+  const host::PartReadResult read = host::ParsePart(QStringLiteral(R"(corvimo-part 1
+thickness 20
+noise 0.0003
+seed 11
+boltcircle 40 30 100 6 10 15
+deviate 2 0.02 -0.01
+)"));
+  ASSERT_TRUE(read.part.has_value()) << read.error.toStdString();
+  options.part = *read.part;
+  options.limitTolerancing = true;
+  HostedJob hosted({}, options);
+  WizardOperator op;
+  // The host's nominals and limits as offered; the polar angle of the first
+  // hole is the operator's to enter.
+  op.Next(0).Next(1);
+  op.On(2, [](forms::Form& form) {
+    Enter(form, "txtParam", 2, QStringLiteral("15"));
+    ClickNext(form);
+  });
+  op.Next(3).Next(4);
+  test::ModalAnswers answers(20000);
+  ClickReportButton(answers, "cmdOK");
+  hosted.Run(QStringLiteral("CIRCLE"), op);
+  ASSERT_EQ(hosted.job->Completion(), std::optional<bool>(false));
+
+  ASSERT_EQ(hosted.host->Cmm()->Reports().size(), 1u);
+  const host::FeatureReport& report = hosted.host->Cmm()->Reports().front();
+  EXPECT_TRUE(report.limitTolerancing);
+  const host::ValueTable& t = report.table;
+  EXPECT_NEAR(t.values[host::kRowX][host::kPlusTol], 40.1, 1e-9);
+  EXPECT_NEAR(t.values[host::kRowY][host::kMinusTol], 29.9, 1e-9);
+  EXPECT_NEAR(t.values[host::kRowDiameter][host::kPlusTol], 100.1, 1e-9);
+  EXPECT_NEAR(t.values[host::kRowDiameter][host::kMinusTol], 99.9, 1e-9);
+  for (int row = 0; row < host::kValueRows; ++row) EXPECT_EQ(t.values[row][host::kOutOfTol], 0) << "row " << row;
+  for (const host::CircleResult& c : hosted.host->Cmm()->Pattern()->circles) {
+    EXPECT_NEAR(c.table.values[host::kRowX][host::kPlusTol], c.nominalCentre.x + 0.1, 1e-9) << "circle " << c.index;
+    EXPECT_NEAR(c.table.values[host::kRowDiameter][host::kPlusTol], 10.05, 1e-9) << "circle " << c.index;
+  }
 }
 
 TEST(WholeJob, RectangularPatternEndsWithItsInstructionArray) {
