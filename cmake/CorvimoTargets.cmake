@@ -40,6 +40,11 @@ function(corvimo_test name)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVIMO_PROGRAM_DIR=${CORVIMO_PROGRAM_DIR}"
-               TIMEOUT 120)
+    # One variable only: PROPERTIES takes name/value pairs, so a second
+    # "VAR=value" after a semicolon would become a property of its own. The
+    # test programs live in the program folder, which is where they look.
+    # The timeout is generous: the sanitized build of a whole job on a loaded
+    # two-core machine takes minutes where the plain one takes a second.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               TIMEOUT 300)
 endfunction()

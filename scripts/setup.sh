@@ -46,6 +46,10 @@ werror=OFF
 # Compiles go through ccache when it is there, so a fresh clone, another
 # worktree or a build after switching branches compiles only what is new to
 # this machine. CMAKE_CXX_COMPILER_LAUNCHER set by the caller wins.
+# Paths inside the checkout are hashed relative to it, so a clone in another
+# folder (CI's clean clone) reuses what this machine has compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 launcher=()
 if [[ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]] && command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

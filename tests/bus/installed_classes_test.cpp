@@ -5,6 +5,7 @@
 #include "automation/dispatch.h"
 #include "automation/error.h"
 #include "support/printers.h"
+#include "sys/program_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ namespace {
 class InstalledClassesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString library = QDir(qEnvironmentVariable("CORVIMO_PROGRAM_DIR")).filePath(QStringLiteral("CorvimoHostClasses.so"));
+    const QString library = QDir(corvimo::sys::ProgramFolder()).filePath(QStringLiteral("CorvimoHostClasses.so"));
     ASSERT_TRUE(QFile::copy(library, bin_.filePath(QStringLiteral("CorvimoHostClasses.so")))) << library.toStdString();
     QFile registry(bin_.filePath(QStringLiteral("Classes.ini")));
     ASSERT_TRUE(registry.open(QIODevice::WriteOnly));

@@ -94,7 +94,7 @@ TEST(Evaluation, TruePositionUsesThePlanesAxisRowsAndMmcBonus) {
     t.values[kRowDiameter][kPlusTol] = c.limits ? 10.05 : 0.05;
     t.values[kRowDiameter][kMinusTol] = c.limits ? 9.98 : 0.02;
     t.values[kRowPosition][kPlusTol] = 0.08;
-    const EvaluationRules rules{c.plane, c.limits, c.mmc, c.internal};
+    const EvaluationRules rules{c.plane, c.limits, c.mmc, c.internal, std::nullopt};
     EvaluateRow(t, rules, kRowPosition);
     EXPECT_NEAR(t.values[kRowPosition][kActual], c.position, 1e-9) << c.what;
     EXPECT_NEAR(t.values[kRowPosition][kDeviation], c.position, 1e-9) << c.what;
@@ -119,7 +119,7 @@ TEST(Evaluation, TruePositionUsesThePlanesAxisRowsAndMmcBonus) {
   t.values[kRowDiameter][kMinusTol] = 0.02;
   for (int row : {kRowX, kRowY, kRowDiameter}) t.measuredRow[row] = 1;
   t.values[kRowPosition][kPlusTol] = 0.1;
-  EvaluationRules rules{2, false, true, true};
+  EvaluationRules rules{2, false, true, true, std::nullopt};
   rules.patternMmcBonus = 0.01;
   EvaluateRow(t, rules, kRowPosition);
   EXPECT_NEAR(t.values[kRowPosition][kOutOfTol], 0.12 - 0.1 - 0.01, 1e-9);
