@@ -16,6 +16,8 @@
 #include "host/host_classes.h"
 #include "host/installation.h"
 #include "host/simulated_host.h"
+#include "operator/scripted_operator.h"
+#include "operator/window_actions.h"
 #include "sys/locale.h"
 #include "text/frm_message_box.h"
 #include "text/message_box.h"
@@ -355,6 +357,71 @@ void WizardJob(const WizardRun& run, const QString& command, const std::vector<i
   forms::RemoveModalObserver(observer);
 }
 
+// The report window as the agent opens it after a bolt circle is measured on
+// the simulated host: its Format tab with the graph preview, then its
+// NomTol tab. The scripted operator confirms the wizard's pages as the host
+// offers them, the pictures are taken, and Cancel ends the job.
+void ReportJob(const WizardRun& run) {
+  QTemporaryDir folder;
+  QString error;
+  const auto installation = host::LayOutInstallation(folder.path(), {}, &error);
+  if (!installation) {
+    std::fprintf(stderr, "no host installation: %s\n", qPrintable(error));
+    ++g_failures;
+    return;
+  }
+  const QByteArray previousRegistry = qgetenv("CORVIMO_REGISTRY");
+  qputenv("CORVIMO_REGISTRY", installation->registryFile.toLocal8Bit());
+  {
+    host::SimulatedHostOptions options;
+    options.context.touchScreen = run.touch;
+    options.context.largeFormat = run.touch;
+    options.context.language = run.language;
+    host::SimulatedHost host(&*installation, options);
+    host::AgentJob job(host.Context());
+    scripted::ScriptedOperator person;
+    for (int page = 0; page <= 4; ++page) person.Next(page);
+    person.OnWindow(QStringLiteral("FormInspectionRpt"), [&run](forms::Form& report) {
+      auto picture = [&](const char* tab) {
+        const QString path =
+            QDir(g_outputFolder).filePath(QStringLiteral("report_%1_%2.png").arg(run.name, QLatin1String(tab)));
+        if (!Framed(report).save(path)) {
+          std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+          ++g_failures;
+        } else {
+          std::printf("%s\n", qPrintable(path));
+        }
+      };
+      picture("format");
+      if (auto* tabs = dynamic_cast<forms::TabStrip*>(report.FindControl(QStringLiteral("tabReport")))) {
+        tabs->SetSelectedIndex(1);
+        QTest::qWait(50);
+        picture("nomtol");
+      }
+      scripted::Click(report.FindControl(QStringLiteral("cmdCancel")));
+    });
+    QObject::connect(&person, &scripted::ScriptedOperator::failed, [&](const QString& why) {
+      std::fprintf(stderr, "%s: report: %s\n", run.name, qPrintable(why));
+      ++g_failures;
+      for (forms::Form* form : forms::ModalForms()) form->Unload();
+      job.Terminate();
+    });
+    person.SetStepTimeoutMs(10000);
+    if (!job.Start(QStringLiteral("CIRCLE"), &error)) {
+      std::fprintf(stderr, "the agent did not start: %s\n", qPrintable(error));
+      ++g_failures;
+    } else {
+      person.Start();
+      if (!job.WaitForEnd(60000)) {
+        std::fprintf(stderr, "%s: the report job did not end\n", run.name);
+        ++g_failures;
+        job.Terminate();
+      }
+    }
+  }
+  qputenv("CORVIMO_REGISTRY", previousRegistry);
+}
+
 void WizardPages() {
   host::RegisterHostClasses();
   agent::RegisterMeasureClass();
@@ -370,6 +437,7 @@ void WizardPages() {
     SetScreen(run.screen);
     WizardJob(run, QStringLiteral("CIRCLE"), {0, 1, 2, 3, 4});
     WizardJob(run, QStringLiteral("RECTANGLE"), {0, 1, 5, 6, 7}, 2);
+    ReportJob(run);
   }
   std::int32_t english = 1033;
   text::SetResLanguage(english);
