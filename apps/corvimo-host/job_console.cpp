@@ -1,8 +1,8 @@
 #include "job_console.h"
 
-#include "automation/variant.h"
-
 #include <QObject>
+
+#include "automation/variant.h"
 
 namespace corvimo::host_app {
 
@@ -10,8 +10,8 @@ void PrintJobOnConsole(host::Context& context, QTextStream& out) {
   host::Context* source = &context;
   QObject::connect(source, &host::Context::commandCompleted, source, [source, &out](qint32 id, int status) {
     const host::PostedCommand* command = source->Command(id);
-    out << "Command " << id << " \"" << (command != nullptr ? command->text : QString()) << "\": status " << status
-        << Qt::endl;
+    out << "Command " << id << " \"" << (command != nullptr ? command->text : QString()) << "\": status "
+        << status << Qt::endl;
   });
   QObject::connect(source, &host::Context::commandAborted, source, [source, &out](qint32 id) {
     const host::PostedCommand* command = source->Command(id);
@@ -21,7 +21,8 @@ void PrintJobOnConsole(host::Context& context, QTextStream& out) {
   QObject::connect(source, &host::Context::instructionsAccepted, source, [source, &out] {
     if (source->Instructions().empty()) return;
     const automation::SafeArray& instructions = source->Instructions().back();
-    out << "Instruction array (" << instructions.LBound() << " to " << instructions.UBound() << "):" << Qt::endl;
+    out << "Instruction array (" << instructions.LBound() << " to " << instructions.UBound()
+        << "):" << Qt::endl;
     for (std::int32_t i = instructions.LBound(); i <= instructions.UBound(); ++i) {
       out << "  " << i << ": " << instructions.At(i).ToString() << Qt::endl;
     }
@@ -29,7 +30,8 @@ void PrintJobOnConsole(host::Context& context, QTextStream& out) {
   QObject::connect(source, &host::Context::agentCompleted, source, [source, &out](bool cancelledOrFailed) {
     for (const host::MonitorEvent& event : source->MonitorEvents()) {
       QStringList parts;
-      for (std::int32_t i = event.data.LBound(); i <= event.data.UBound(); ++i) parts << event.data.At(i).ToString();
+      for (std::int32_t i = event.data.LBound(); i <= event.data.UBound(); ++i)
+        parts << event.data.At(i).ToString();
       out << "Agent event " << event.kind << ": " << parts.join(QStringLiteral(", ")) << Qt::endl;
     }
     out << "AgentComplete(" << (cancelledOrFailed ? "True" : "False") << ")" << Qt::endl;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/context.h"
-
 #include <QTextStream>
+
+#include "host/context.h"
 
 // The host's view of a job on the console: every command the agent posted
 // with the machine's status, the instruction array the agent hands over, the

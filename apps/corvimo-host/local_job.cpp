@@ -1,17 +1,17 @@
 #include "local_job.h"
 
+#include <QTimer>
+#include <memory>
+
 #include "agent/measure.h"
 #include "forms/form.h"
 #include "host/agent_job.h"
 #include "operator/scripted_operator.h"
 
-#include <QTimer>
-
-#include <memory>
-
 namespace corvimo::host_app {
 
-int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QTextStream& out, QTextStream& err) {
+int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QTextStream& out,
+                QTextStream& err) {
   // The agent's class, served in this process under its ProgID.
   agent::RegisterMeasureClass();
   host::AgentJob job(host.Context());
@@ -50,6 +50,13 @@ int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QText
     });
     QObject::connect(person.get(), &scripted::ScriptedOperator::finished, &afterScript,
                      qOverload<>(&QTimer::start));
+    // While the machine measures, the operator and the end of the job wait
+    // as long as it takes.
+    QObject::connect(host.Context().get(), &host::Context::commandCompleted, person.get(),
+                     [&person = *person, &afterScript] {
+                       person.KeepWaiting();
+                       if (afterScript.isActive()) afterScript.start();
+                     });
   }
 
   out << "Agent " << host::kAgentProgId << ": Initialize(context, \"" << options.command << "\")" << Qt::endl;

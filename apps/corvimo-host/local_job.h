@@ -1,12 +1,11 @@
 #pragma once
 
-#include "host/simulated_host.h"
-
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-
 #include <optional>
+
+#include "host/simulated_host.h"
 
 // corvimo-host's own job: the real agent in this process, created by its
 // ProgID through the host's side (host::AgentJob) and initialized with the
@@ -22,6 +21,7 @@ struct LocalJobOptions {
   int stepTimeoutMs = 30000;          // the scripted operator's wait for each step
 };
 
-int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QTextStream& out, QTextStream& err);
+int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QTextStream& out,
+                QTextStream& err);
 
 }  // namespace corvimo::host_app

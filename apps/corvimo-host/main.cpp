@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-
 #include <cstdio>
 #include <optional>
 
@@ -67,7 +66,8 @@ void PrintReports(const host::SimulatedHost& host) {
   for (const host::ReportFiles& files : host.WrittenReports()) {
     Out() << "Inspection report:\n  " << files.text << "\n  " << files.png << "\n  " << files.pdf << Qt::endl;
   }
-  for (const QString& error : host.ReportErrors()) Err() << "corvimo-host: report not written: " << error << Qt::endl;
+  for (const QString& error : host.ReportErrors())
+    Err() << "corvimo-host: report not written: " << error << Qt::endl;
 }
 
 QtMessageHandler previousHandler = nullptr;
@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
   previousHandler = qInstallMessageHandler(QuietMessages);
   // Without a display the windows are drawn offscreen, for the scripted
   // operator.
-  if (!HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("corvimo-host"));
 
@@ -94,15 +95,18 @@ int main(int argc, char** argv) {
       QStringLiteral("Runs a bolt-pattern measuring job on the simulated CMM host.\n"
                      "Exit codes: 0 the job finished, 1 it was cancelled or failed, 2 bad arguments."));
   parser.addHelpOption();
-  const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the installation and reports."),
+  const QCommandLineOption outOption(QStringLiteral("out"),
+                                     QStringLiteral("Folder for the installation and reports."),
                                      QStringLiteral("folder"), QStringLiteral("corvimo-job"));
   const QCommandLineOption partOption(
       QStringLiteral("part"),
-      QStringLiteral("Part file to put on the table; its bolt circle or grid is measured (default: a bolt circle "
-                     "of six holes)."),
+      QStringLiteral(
+          "Part file to put on the table; its bolt circle or grid is measured (default: a bolt circle "
+          "of six holes)."),
       QStringLiteral("file"));
-  const QCommandLineOption touchesOption(QStringLiteral("touches"), QStringLiteral("Touches per hole (3 or more)."),
-                                         QStringLiteral("n"), QStringLiteral("4"));
+  const QCommandLineOption touchesOption(QStringLiteral("touches"),
+                                         QStringLiteral("Touches per hole (3 or more)."), QStringLiteral("n"),
+                                         QStringLiteral("4"));
   const QCommandLineOption machineOption(QStringLiteral("machine-ms"),
                                          QStringLiteral("Machine time per command in milliseconds."),
                                          QStringLiteral("ms"), QStringLiteral("0"));
@@ -115,9 +119,16 @@ int main(int argc, char** argv) {
       QStringLiteral("script"),
       QStringLiteral("The scripted operator's steps from a file instead of those made from the part."),
       QStringLiteral("file"));
-  const QCommandLineOption touchOption(QStringLiteral("touch"),
-                                       QStringLiteral("The host runs on a touch screen: numbers through the keypad."));
-  const QCommandLineOption largeOption(QStringLiteral("large"), QStringLiteral("The host runs in large format."));
+  const QCommandLineOption waitOption(
+      QStringLiteral("operator-wait-ms"),
+      QStringLiteral("How long the scripted operator waits for a window or a control while the machine "
+                     "stands still (default 30000)."),
+      QStringLiteral("ms"), QStringLiteral("30000"));
+  const QCommandLineOption touchOption(
+      QStringLiteral("touch"),
+      QStringLiteral("The host runs on a touch screen: numbers through the keypad."));
+  const QCommandLineOption largeOption(QStringLiteral("large"),
+                                       QStringLiteral("The host runs in large format."));
   const QCommandLineOption languageOption(
       QStringLiteral("language"),
       QStringLiteral("The host's language id: 1033 English, 1031 German, -1 the pseudo-language PIG."),
@@ -132,26 +143,31 @@ int main(int argc, char** argv) {
       QStringLiteral("\"bus\": the agent program, started through the D-Bus session bus, runs the job with "
                      "its operator (else the agent runs in this program)."),
       QStringLiteral("where"));
-  parser.addOptions({outOption, partOption, touchesOption, machineOption, operatorOption, scriptOption, touchOption,
-                     largeOption, languageOption, repeatOption, agentOption});
+  parser.addOptions({outOption, partOption, touchesOption, machineOption, operatorOption, scriptOption,
+                     waitOption, touchOption, largeOption, languageOption, repeatOption, agentOption});
   if (!parser.parse(QApplication::arguments())) return BadArguments(parser.errorText());
   if (parser.isSet(QStringLiteral("help"))) {
     Out() << parser.helpText() << Qt::endl;
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) {
-    return BadArguments(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+    return BadArguments(
+        QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
   }
 
   const std::optional<int> touches = WholeNumber(parser.value(touchesOption), 3);
   if (!touches) return BadArguments(QStringLiteral("--touches needs a whole number of 3 or more"));
   const std::optional<int> machineMs = WholeNumber(parser.value(machineOption), 0);
   if (!machineMs) return BadArguments(QStringLiteral("--machine-ms needs a whole number of 0 or more"));
+  const std::optional<int> operatorWaitMs = WholeNumber(parser.value(waitOption), 1);
+  if (!operatorWaitMs)
+    return BadArguments(QStringLiteral("--operator-wait-ms needs a whole number of 1 or more"));
   const std::optional<int> repeat = WholeNumber(parser.value(repeatOption), 1);
   if (!repeat) return BadArguments(QStringLiteral("--repeat needs a whole number of 1 or more"));
   bool languageOk = false;
   const int language = parser.value(languageOption).toInt(&languageOk);
-  if (!languageOk) return BadArguments(QStringLiteral("--language needs a language id such as 1033, 1031 or -1"));
+  if (!languageOk)
+    return BadArguments(QStringLiteral("--language needs a language id such as 1033, 1031 or -1"));
   const bool onBus = parser.isSet(agentOption);
   if (onBus && parser.value(agentOption) != QLatin1String("bus")) {
     return BadArguments(QStringLiteral("--agent takes \"bus\""));
@@ -224,7 +240,8 @@ int main(int argc, char** argv) {
   const host_app::PartJob partJob = host_app::DescribePartJob(options.part, inches, decimals);
   if (!partJob.job) return BadArguments(partJob.error);
   if (*repeat > 1 && partJob.job->pattern != scripted::JobDescription::Pattern::BoltCircle) {
-    return BadArguments(QStringLiteral("--repeat needs a bolt circle: a rectangular pattern has no report window"));
+    return BadArguments(
+        QStringLiteral("--repeat needs a bolt circle: a rectangular pattern has no report window"));
   }
   Out() << partJob.summary << Qt::endl;
 
@@ -234,6 +251,7 @@ int main(int argc, char** argv) {
   } else {
     host_app::LocalJobOptions job;
     job.command = partJob.command;
+    job.stepTimeoutMs = *operatorWaitMs;
     if (scripted) {
       if (script) {
         job.script = *script;

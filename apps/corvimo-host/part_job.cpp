@@ -1,13 +1,12 @@
 #include "part_job.h"
 
-#include "host/geometry.h"
-
 #include <QFile>
 #include <QRegularExpression>
-
 #include <cmath>
 #include <limits>
 #include <numbers>
+
+#include "host/geometry.h"
 
 namespace corvimo::host_app {
 
@@ -54,7 +53,8 @@ PartJob DescribePartJob(const host::Part& part, bool inches, int decimals) {
   const bool circle = pattern.kind == 14;
   const double unit = inches ? host::kMmPerInch : 1.0;
   scripted::JobDescription job;
-  job.pattern = circle ? scripted::JobDescription::Pattern::BoltCircle : scripted::JobDescription::Pattern::Rectangle;
+  job.pattern =
+      circle ? scripted::JobDescription::Pattern::BoltCircle : scripted::JobDescription::Pattern::Rectangle;
   job.plane = static_cast<int>(part.plane) - static_cast<int>(host::Plane::XY);
   job.decimals = decimals;
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 #include "host/part.h"
 #include "operator/job_script.h"
-
-#include <QString>
-
-#include <optional>
 
 // What the operator reads off the drawing of the part on the table: the
 // pattern, its places and sizes in the host's units, holes or bosses, and the

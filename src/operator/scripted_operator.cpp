@@ -1,15 +1,14 @@
 #include "operator/scripted_operator.h"
 
-#include "forms/form.h"
-#include "forms/text_box.h"
-#include "operator/window_actions.h"
-
 #include <QHash>
 #include <QRegularExpression>
 #include <QTest>
-
 #include <optional>
 #include <utility>
+
+#include "forms/form.h"
+#include "forms/text_box.h"
+#include "operator/window_actions.h"
 
 namespace corvimo::scripted {
 
@@ -129,7 +128,8 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
     Add(line, [this, name, index] { return StepClick(name, index); });
     return true;
   }
-  if (command == QLatin1String("type") || command == QLatin1String("replace") || command == QLatin1String("enter")) {
+  if (command == QLatin1String("type") || command == QLatin1String("replace") ||
+      command == QLatin1String("enter")) {
     if (words.size() < 3) {
       *error = QStringLiteral("%1 takes a control name, an optional index and a text").arg(command);
       return false;
@@ -184,7 +184,8 @@ QString ScriptedOperator::Waiting() const { return steps_.empty() ? QString() : 
 void ScriptedOperator::Fail(const QString& why) {
   forms::Form* form = ActiveForm();
   QString window = form != nullptr ? form->Name() : QStringLiteral("none");
-  if (form != nullptr && form->Name() == kWizard) window += QStringLiteral(", page %1").arg(VisiblePanel(*form));
+  if (form != nullptr && form->Name() == kWizard)
+    window += QStringLiteral(", page %1").arg(VisiblePanel(*form));
   error_ = QStringLiteral("%1 (active window: %2)").arg(why, window);
   ticker_.stop();
   if (progress_) progress_(QStringLiteral("stopped: ") + error_);
@@ -288,7 +289,8 @@ bool ScriptedOperator::StepEnter(const QString& kind, const QString& name, int i
   if (kind == QLatin1String("replace")) {
     // Erased the way an operator does it: to the end, then backspace.
     control->SetFocus();
-    QWidget* box = control->Widget()->focusProxy() != nullptr ? control->Widget()->focusProxy() : control->Widget();
+    QWidget* box =
+        control->Widget()->focusProxy() != nullptr ? control->Widget()->focusProxy() : control->Widget();
     QTest::keyClick(box, Qt::Key_End);
     for (int i = 0; i < 24; ++i) QTest::keyClick(box, Qt::Key_Backspace);
   }
@@ -348,7 +350,8 @@ bool ScriptedOperator::StepKeyboard(const QString& text) {
     const QString upper = QString(c).toUpper();
     if (c.isLetter() && keys.contains(upper)) {
       const bool shifted = c.isUpper();
-      ok = (!shifted || press(QStringLiteral("SHIFT"))) && press(upper) && (!shifted || press(QStringLiteral("SHIFT")));
+      ok = (!shifted || press(QStringLiteral("SHIFT"))) && press(upper) &&
+           (!shifted || press(QStringLiteral("SHIFT")));
       continue;
     }
     ok = false;

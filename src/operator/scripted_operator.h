@@ -1,7 +1,5 @@
 #pragma once
 
-#include "forms/form.h"
-
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -9,9 +7,10 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-
 #include <deque>
 #include <functional>
+
+#include "forms/form.h"
 
 // The scripted operator: a person in front of the agent's windows, played by
 // a script. It looks in from a timer of its own (the job runs inside the
@@ -69,6 +68,9 @@ class ScriptedOperator : public QObject {
   void Start();
   void Stop();
   void SetStepTimeoutMs(int ms) { stepTimeoutMs_ = ms; }
+  // The job is moving (the machine finished a command): the step waited for
+  // gets its whole time again, as a person waits while the machine measures.
+  void KeepWaiting() { waiting_.restart(); }
   // Told each step as it is done, and why the script stopped.
   void SetProgress(std::function<void(const QString&)> progress) { progress_ = std::move(progress); }
 

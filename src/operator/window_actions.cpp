@@ -1,12 +1,12 @@
 #include "operator/window_actions.h"
 
-#include "forms/event_loop.h"
-#include "forms/screen.h"
-
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+
+#include "forms/event_loop.h"
+#include "forms/screen.h"
 
 namespace corvimo::scripted {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include "forms/control.h"
 #include "forms/form.h"
-
-#include <QString>
 
 // What an operator does to a window: a mouse click in the middle of a control,
 // keys typed where the focus is, waiting for a window to come to the front.

@@ -3,14 +3,14 @@
 // operator with the values of the part on the table. Each case is one whole
 // job in a process of its own, judged by its exit code, what it prints and
 // the report files the host writes.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,7 +29,8 @@ HostRun RunHost(const QTemporaryDir& scratch, QStringList args, const QStringLis
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
   env.remove(QStringLiteral("CORVIMO_REGISTRY"));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  for (const QString& entry : environment) env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+  for (const QString& entry : environment)
+    env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
   const QString out = QDir(scratch.path()).filePath(QStringLiteral("job"));
   args << QStringLiteral("--out") << out;
   QProcess host;
@@ -79,7 +80,8 @@ TEST(HostJob, TheDefaultBoltCircleIsMeasuredAndReported) {
   EXPECT_TRUE(run.output.contains(QLatin1String("Agent Corvimo.Measure: Initialize(context, \"CIRCLE\")")));
   EXPECT_TRUE(run.output.contains(QLatin1String("Command 1 \"PR\": status 0")));
   EXPECT_TRUE(run.output.contains(QLatin1String("Operator: window FormInspectionRpt")));
-  EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("Instruction array \\(0 to \\d+\\):\\n  0: 3\\n  1: BC1Measure"))))
+  EXPECT_TRUE(run.output.contains(
+      QRegularExpression(QStringLiteral("Instruction array \\(0 to \\d+\\):\\n  0: 3\\n  1: BC1Measure"))))
       << Printed(run);
   EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
   EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
@@ -128,8 +130,10 @@ click cmdOK
   const QString pattern = text.section(QStringLiteral("Circle 1"), 0, 0);
   EXPECT_TRUE(pattern.contains(QLatin1String("Feature name:         PLATE7")));
   EXPECT_FALSE(pattern.contains(QLatin1String("Feature type:")));
-  EXPECT_TRUE(pattern.contains(QRegularExpression(QStringLiteral("^DI +99\\.9"), QRegularExpression::MultilineOption)));
-  EXPECT_FALSE(pattern.contains(QRegularExpression(QStringLiteral("^TP "), QRegularExpression::MultilineOption)))
+  EXPECT_TRUE(pattern.contains(
+      QRegularExpression(QStringLiteral("^DI +99\\.9"), QRegularExpression::MultilineOption)));
+  EXPECT_FALSE(
+      pattern.contains(QRegularExpression(QStringLiteral("^TP "), QRegularExpression::MultilineOption)))
       << pattern.toStdString();
   EXPECT_TRUE(pattern.contains(QLatin1String("Dev")));
   EXPECT_FALSE(pattern.contains(QLatin1String("Out")));
@@ -148,15 +152,19 @@ TEST(HostJob, PartsOfEveryKindAreMeasured) {
     QStringList reported;  // lines of the text report; none for a grid
   };
   const Case cases[] = {
-      {"grid of holes", "corvimo-part 1\ngrid 20 20 2 2 40 30 8\n", "RECTANGLE",
+      {"grid of holes",
+       "corvimo-part 1\ngrid 20 20 2 2 40 30 8\n",
+       "RECTANGLE",
        {QStringLiteral("\"BP 15,XY,4"), QStringLiteral("\"CS 4,60,50,-10,8,4,INT\": status 0")},
        {}},
       {"bosses on the YZ plane",
-       "corvimo-part 1\nplane YZ\nthickness 20\nform boss 12\nboltcircle 10 20 80 3 16 30\n", "CIRCLE",
+       "corvimo-part 1\nplane YZ\nthickness 20\nform boss 12\nboltcircle 10 20 80 3 16 30\n",
+       "CIRCLE",
        {QStringLiteral("\"BP 14,YZ,3"), QStringLiteral(",16,4,EXT\": status 0")},
        {QStringLiteral("Units:                mm"), QStringLiteral("Z          20.0")}},
       {"inch part on the ZX plane",
-       "corvimo-part 1\nunit in\nplane ZX\nthickness 0.75\nboltcircle 0 0 4 3 0.5 90\n", "CIRCLE",
+       "corvimo-part 1\nunit in\nplane ZX\nthickness 0.75\nboltcircle 0 0 4 3 0.5 90\n",
+       "CIRCLE",
        {QStringLiteral("\"UN IN\": status 0"), QStringLiteral("\"BP 14,ZX,3")},
        {QStringLiteral("Units:                inch"), QStringLiteral("DI          4.0000      4.0000")}},
   };
@@ -166,13 +174,15 @@ TEST(HostJob, PartsOfEveryKindAreMeasured) {
     const QString part = WriteFile(scratch, QStringLiteral("test.part"), QString::fromLatin1(c.part));
     const HostRun run = RunHost(scratch, {QStringLiteral("--part"), part});
     ASSERT_EQ(run.exitCode, 0) << Printed(run);
-    EXPECT_TRUE(run.output.contains(QStringLiteral("Initialize(context, \"%1\")").arg(QLatin1String(c.command))));
+    EXPECT_TRUE(
+        run.output.contains(QStringLiteral("Initialize(context, \"%1\")").arg(QLatin1String(c.command))));
     for (const QString& posted : c.posted) EXPECT_TRUE(run.output.contains(posted)) << posted.toStdString();
     EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
     EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
     const QString text = ReadText(QDir(run.reports).filePath(QStringLiteral("BC1.txt")));
     if (c.reported.isEmpty()) EXPECT_TRUE(text.isEmpty()) << "a rectangular pattern has no report window";
-    for (const QString& line : c.reported) EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    for (const QString& line : c.reported)
+      EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
   }
 }
 
@@ -183,14 +193,16 @@ TEST(HostJob, RepeatMeasuresTheNextFeature) {
   QTemporaryDir scratch;
   const QString part = WriteFile(scratch, QStringLiteral("three.part"),
                                  QStringLiteral("corvimo-part 1\nboltcircle 0 0 60 3 10\n"));
-  const HostRun run = RunHost(scratch, {QStringLiteral("--part"), part, QStringLiteral("--repeat"), QStringLiteral("2")});
+  const HostRun run =
+      RunHost(scratch, {QStringLiteral("--part"), part, QStringLiteral("--repeat"), QStringLiteral("2")});
   ASSERT_EQ(run.exitCode, 0) << Printed(run);
   EXPECT_EQ(run.output.count(QLatin1String("Instruction array")), 2);
   EXPECT_EQ(run.output.count(QLatin1String(",10,4,INT\": status 0")), 6) << "three holes of 10, twice";
   EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
   for (int feature = 1; feature <= 2; ++feature) {
     const QString text = ReadText(QDir(run.reports).filePath(QStringLiteral("BC%1.txt").arg(feature)));
-    EXPECT_TRUE(text.contains(QStringLiteral("Feature name:         BC%1").arg(feature))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Feature name:         BC%1").arg(feature)))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Feature number:       %1").arg(feature))) << text.toStdString();
   }
 }
@@ -201,10 +213,11 @@ TEST(HostJob, TouchEntryInGermanWithADecimalComma) {
   QTemporaryDir scratch;
   const QString part = WriteFile(scratch, QStringLiteral("flansch.part"),
                                  QStringLiteral("corvimo-part 1\nboltcircle 5.5 0 60.25 3 8.5 15\n"));
-  const HostRun run = RunHost(scratch,
-                              {QStringLiteral("--part"), part, QStringLiteral("--touch"), QStringLiteral("--large"),
-                               QStringLiteral("--language"), QStringLiteral("1031")},
-                              {QStringLiteral("LC_ALL=de_DE.UTF-8")});
+  const HostRun run =
+      RunHost(scratch,
+              {QStringLiteral("--part"), part, QStringLiteral("--touch"), QStringLiteral("--large"),
+               QStringLiteral("--language"), QStringLiteral("1031")},
+              {QStringLiteral("LC_ALL=de_DE.UTF-8")});
   ASSERT_EQ(run.exitCode, 0) << Printed(run);
   for (const char* step : {"Operator: click txtData 0", "Operator: keypad 60,25", "Operator: keypad 8,5",
                            "Operator: keyboard BC1"}) {
@@ -214,6 +227,24 @@ TEST(HostJob, TouchEntryInGermanWithADecimalComma) {
   EXPECT_TRUE(run.output.contains(QLatin1String("\"PN 5.5,0,-10,60.25,15,0\": status 0"))) << Printed(run);
   EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
   EXPECT_TRUE(QFileInfo::exists(QDir(run.reports).filePath(QStringLiteral("BC1.pdf"))));
+}
+
+// The operator waits for a window as long as the machine is busy measuring,
+// and so does the end of a job whose operator is through (a rectangular
+// pattern is measured after the last page): a slow machine is no reason to
+// give up.
+TEST(HostJob, TheOperatorWaitsWhileTheMachineMeasures) {
+  for (const char* pattern : {"boltcircle 0 0 60 3 10", "grid 20 20 2 2 40 30 8"}) {
+    SCOPED_TRACE(pattern);
+    QTemporaryDir scratch;
+    const QString part = WriteFile(scratch, QStringLiteral("slow.part"),
+                                   QStringLiteral("corvimo-part 1\n%1\n").arg(QLatin1String(pattern)));
+    const HostRun run =
+        RunHost(scratch, {QStringLiteral("--part"), part, QStringLiteral("--machine-ms"),
+                          QStringLiteral("15"), QStringLiteral("--operator-wait-ms"), QStringLiteral("150")});
+    EXPECT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
+  }
 }
 
 TEST(HostJob, ACancelledJobExitsWithOne) {
@@ -229,9 +260,12 @@ TEST(HostJob, ACancelledJobExitsWithOne) {
 
 TEST(HostJob, BadArgumentsExitWithTwo) {
   QTemporaryDir scratch;
-  const QString grid = WriteFile(scratch, QStringLiteral("grid.part"), QStringLiteral("corvimo-part 1\ngrid 0 0 2 2 40 30 8\n"));
-  const QString badPart = WriteFile(scratch, QStringLiteral("bad.part"), QStringLiteral("corvimo-part 1\nhole 1 2\n"));
-  const QString badScript = WriteFile(scratch, QStringLiteral("bad.script"), QStringLiteral("page 0\nwave cmdNext\n"));
+  const QString grid = WriteFile(scratch, QStringLiteral("grid.part"),
+                                 QStringLiteral("corvimo-part 1\ngrid 0 0 2 2 40 30 8\n"));
+  const QString badPart =
+      WriteFile(scratch, QStringLiteral("bad.part"), QStringLiteral("corvimo-part 1\nhole 1 2\n"));
+  const QString badScript =
+      WriteFile(scratch, QStringLiteral("bad.script"), QStringLiteral("page 0\nwave cmdNext\n"));
   struct Case {
     QStringList args;
     const char* message;
@@ -240,6 +274,8 @@ TEST(HostJob, BadArgumentsExitWithTwo) {
       {{QStringLiteral("--touches"), QStringLiteral("2")}, "--touches needs a whole number of 3 or more"},
       {{QStringLiteral("--machine-ms"), QStringLiteral("-1")}, "--machine-ms needs a whole number"},
       {{QStringLiteral("--repeat"), QStringLiteral("0")}, "--repeat needs a whole number of 1 or more"},
+      {{QStringLiteral("--operator-wait-ms"), QStringLiteral("0")},
+       "--operator-wait-ms needs a whole number"},
       {{QStringLiteral("--language"), QStringLiteral("German")}, "--language needs a language id"},
       {{QStringLiteral("--operator"), QStringLiteral("robot")}, "--operator takes"},
       {{QStringLiteral("--operator"), QStringLiteral("person")}, "--operator person needs a display"},
@@ -248,7 +284,8 @@ TEST(HostJob, BadArgumentsExitWithTwo) {
       {{QStringLiteral("extra")}, "unexpected argument \"extra\""},
       {{QStringLiteral("--part"), QDir(scratch.path()).filePath(QStringLiteral("none.part"))}, "none.part"},
       {{QStringLiteral("--part"), badPart}, "bad.part:2: hole expects"},
-      {{QStringLiteral("--part"), grid, QStringLiteral("--repeat"), QStringLiteral("2")}, "--repeat needs a bolt circle"},
+      {{QStringLiteral("--part"), grid, QStringLiteral("--repeat"), QStringLiteral("2")},
+       "--repeat needs a bolt circle"},
       {{QStringLiteral("--script"), badScript}, "line 2: unknown step \"wave\""},
   };
   for (const Case& c : cases) {

@@ -2,13 +2,12 @@
 // agent in processes of their own: the program is corvimo-measure's, the
 // operator (operator/scripted_operator.h) reads its script from the file
 // CORVIMO_OPERATOR_SCRIPT names and tells each step on stderr.
-#include "agent_program.h"
-#include "operator/scripted_operator.h"
-
 #include <QFile>
-
 #include <cstdio>
 #include <memory>
+
+#include "agent_program.h"
+#include "operator/scripted_operator.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<corvimo::scripted::ScriptedOperator> script;
@@ -19,7 +18,8 @@ int main(int argc, char** argv) {
       return;
     }
     script = std::make_unique<corvimo::scripted::ScriptedOperator>();
-    script->SetProgress([](const QString& line) { std::fprintf(stderr, "operator: %s\n", qPrintable(line)); });
+    script->SetProgress(
+        [](const QString& line) { std::fprintf(stderr, "operator: %s\n", qPrintable(line)); });
     QString error;
     if (!script->AddScript(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')), &error)) {
       std::fprintf(stderr, "operator: %s\n", qPrintable(error));
