@@ -376,10 +376,11 @@ bool ScriptedOperator::StepKeyboard(const QString& text) {
 }
 
 bool ScriptedOperator::StepAnswer(int button) {
-  // Answered in passing, like the keypad.
+  // Answered in passing, like the keypad. The box's buttons are
+  // cmdButton(1) to cmdButton(3), left to right.
   forms::Form* box = ActiveForm();
   if (box == nullptr || box->Name() != kMessageBox || !box->Visible()) return false;
-  forms::Control* control = Find(*box, QStringLiteral("cmdButton"), button - 1);
+  forms::Control* control = Find(*box, QStringLiteral("cmdButton"), button);
   if (control == nullptr) return false;
   QPointer<QWidget> widget = control->Widget();
   QTimer::singleShot(0, this, [control, widget] {
