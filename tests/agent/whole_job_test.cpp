@@ -197,29 +197,33 @@ TEST(WholeJob, BoltCircleMeasuredAndReported) {
   EXPECT_TRUE(hosted.Context().MonitorEvents().empty());
 }
 
-// Repeat measures the pattern again with every entry kept: the operator only
-// confirms the pages. The report showed the pattern circle's diameter where a
-// hole's would be; the second measurement must still use the hole diameter
-// the operator entered.
-TEST(WholeJob, RepeatMeasuresAgainWithTheEnteredHoleDiameter) {
+// Remeasure and Repeat measure the pattern again with every entry kept: the
+// operator only confirms the pages. The report showed the pattern circle's
+// diameter where a hole's would be; the next measurement must still use the
+// hole diameter the operator entered.
+TEST(WholeJob, RemeasureAndRepeatMeasureAgainWithTheEnteredHoleDiameter) {
   HostedJob hosted;
   WizardOperator op;
   BoltCirclePages(op, QLatin1Char('.'));
-  QString holeDiameterShown;
-  op.Next(0).Next(1).Next(2).Next(3);
-  op.On(4, [&holeDiameterShown](forms::Form& form) {
-    holeDiameterShown = Box(form, "txtData", 4)->Text();
-    ClickNext(form);
-  });
+  QStringList holeDiameterShown;
+  for (int again = 0; again < 2; ++again) {
+    op.Next(0).Next(1).Next(2).Next(3);
+    op.On(4, [&holeDiameterShown](forms::Form& form) {
+      holeDiameterShown << Box(form, "txtData", 4)->Text();
+      ClickNext(form);
+    });
+  }
   test::ModalAnswers answers(20000);
+  ClickReportButton(answers, "cmdRemeasure");
   ClickReportButton(answers, "cmdRepeat");
   ClickReportButton(answers, "cmdOK");
   hosted.Run(QStringLiteral("CIRCLE"), op);
 
-  EXPECT_EQ(holeDiameterShown, QStringLiteral("10.0000"));
+  EXPECT_EQ(holeDiameterShown, QStringList({QStringLiteral("10.0000"), QStringLiteral("10.0000")}));
   EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(false));
-  EXPECT_EQ(answers.Answered(), 2);
+  EXPECT_EQ(answers.Answered(), 3);
   for (const auto& command : hosted.Context().Commands()) EXPECT_EQ(command.status, 0) << command.text.toStdString();
+  // Remeasure keeps nothing; Repeat and OK keep a feature each.
   EXPECT_EQ(hosted.Context().Instructions().size(), 2u);
   EXPECT_EQ(hosted.host->WrittenReports().size(), 2u);
 }
