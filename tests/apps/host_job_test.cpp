@@ -180,9 +180,12 @@ TEST(HostJob, PartsOfEveryKindAreMeasured) {
     EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
     EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
     const QString text = ReadText(QDir(run.reports).filePath(QStringLiteral("BC1.txt")));
-    if (c.reported.isEmpty()) EXPECT_TRUE(text.isEmpty()) << "a rectangular pattern has no report window";
-    for (const QString& line : c.reported)
+    if (c.reported.isEmpty()) {
+      EXPECT_TRUE(text.isEmpty()) << "a rectangular pattern has no report window";
+    }
+    for (const QString& line : c.reported) {
       EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    }
   }
 }
 
