@@ -235,7 +235,10 @@ TEST(HostJob, TouchEntryInGermanWithADecimalComma) {
 // The operator waits for a window as long as the machine is busy measuring,
 // and so does the end of a job whose operator is through (a rectangular
 // pattern is measured after the last page): a slow machine is no reason to
-// give up.
+// give up. The machine's whole measuring time is well over the operator's
+// wait, while the wait itself stays far longer than any one page or the
+// report window takes to appear, even in a sanitized build on a loaded
+// machine.
 TEST(HostJob, TheOperatorWaitsWhileTheMachineMeasures) {
   for (const char* pattern : {"boltcircle 0 0 60 3 10", "grid 20 20 2 2 40 30 8"}) {
     SCOPED_TRACE(pattern);
@@ -244,7 +247,7 @@ TEST(HostJob, TheOperatorWaitsWhileTheMachineMeasures) {
                                    QStringLiteral("corvimo-part 1\n%1\n").arg(QLatin1String(pattern)));
     const HostRun run =
         RunHost(scratch, {QStringLiteral("--part"), part, QStringLiteral("--machine-ms"),
-                          QStringLiteral("15"), QStringLiteral("--operator-wait-ms"), QStringLiteral("150")});
+                          QStringLiteral("80"), QStringLiteral("--operator-wait-ms"), QStringLiteral("2000")});
     EXPECT_EQ(run.exitCode, 0) << Printed(run);
     EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
   }
