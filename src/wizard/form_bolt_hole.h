@@ -86,6 +86,9 @@ class FormBoltHole : public forms::Form {
                   const char* tag);
   void AddGridRowLabel(forms::PictureBox* page, int index, const char* caption, int gridTop, int rowTop);
   void AddCharClassLabel(forms::PictureBox* page, int index, int top);
+  struct ToleranceGridRow;
+  struct ToleranceGridDesign;
+  void BuildToleranceGrid(const ToleranceGridDesign& design);
   void WireEvents();
   void PaintPictures();
 

@@ -217,34 +217,72 @@ void FormBoltHole::AddCharClassLabel(forms::PictureBox* page, int index, int top
   label->SetWordWrap(true);
 }
 
-void FormBoltHole::BuildCircleTolerancePage() {
-  forms::PictureBox* page = picAgent[4];
-  forms::Label* heading = Add(lblHeading, 4, {0, 0, 7035, 420}, page);
+// A tolerance grid's row: its label, the boxes of its three columns (-1 for
+// none) and the agent members they store into.
+struct FormBoltHole::ToleranceGridRow {
+  int label;
+  const char* caption;
+  int nominal, plus, minus;
+  const char *nominalTag, *plusTag, *minusTag;
+  int top;
+};
+
+// The two tolerance pages share one design at different places: a heading,
+// the column titles over a grid panel of rows, the characteristic class and
+// the "include values" check box.
+struct FormBoltHole::ToleranceGridDesign {
+  int page;
+  int headingHeight;
+  int gridIndex, gridTop, gridHeight;
+  int firstColumnTitle, columnTitleTop;
+  const ToleranceGridRow* rows;
+  int rowCount;
+  int charClassIndex, charClassLabelTop, charClassListTop;
+  int includeValuesIndex, includeValuesTop, includeValuesHeight;
+};
+
+void FormBoltHole::BuildToleranceGrid(const ToleranceGridDesign& design) {
+  forms::PictureBox* page = picAgent[design.page];
+  forms::Label* heading = Add(lblHeading, design.page, {0, 0, 7035, design.headingHeight}, page);
   heading->SetCaption(Text("[Enter Nominal and Tolerance information for the individual circles.]"));
   heading->SetWordWrap(true);
 
   constexpr int kGridLeft = 1890;
-  constexpr int kGridTop = 840;
-  forms::PictureBox* grid = Add(Picture3, 1, {kGridLeft, kGridTop, 3615, 2865}, page);
+  forms::PictureBox* grid =
+      Add(Picture3, design.gridIndex, {kGridLeft, design.gridTop, 3615, design.gridHeight}, page);
   grid->SetBorderStyle(forms::Border::FixedSingle);
   grid->SetTabStop(false);
 
   const char* columns[] = {"[Nominal]", "[+ Tol]", "[- Tol]"};
   const int columnLefts[] = {kNominalColumn, kPlusColumn, kMinusColumn};
   for (int c = 0; c < 3; ++c) {
-    forms::Label* column = Add(lblCol, 1 + c, {kGridLeft + columnLefts[c], 510, kGridBoxWidth, 300}, page);
+    forms::Label* column = Add(lblCol, design.firstColumnTitle + c,
+                               {kGridLeft + columnLefts[c], design.columnTitleTop, kGridBoxWidth, 300}, page);
     column->SetCaption(Text(columns[c]));
     column->SetAlignment(forms::TextAlign::Center);
   }
 
-  struct Row {
-    int label;
-    const char* caption;
-    int nominal, plus, minus;  // box indexes, -1 for none
-    const char *nominalTag, *plusTag, *minusTag;
-    int top;
-  };
-  const Row rows[] = {
+  for (int r = 0; r < design.rowCount; ++r) {
+    const ToleranceGridRow& row = design.rows[r];
+    AddGridRowLabel(page, row.label, row.caption, design.gridTop, row.top);
+    if (row.nominal >= 0)
+      AddDataBox(grid, row.nominal, kNominalColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.nominalTag);
+    AddDataBox(grid, row.plus, kPlusColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.plusTag);
+    if (row.minus >= 0)
+      AddDataBox(grid, row.minus, kMinusColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.minusTag);
+  }
+
+  AddCharClassLabel(page, design.charClassIndex, design.charClassLabelTop);
+  forms::ComboBox* list =
+      Add(cboCharClass, design.charClassIndex, {3600, design.charClassListTop, 3255, 315}, page);
+  list->SetStyle(forms::ComboStyle::DropDownList);
+  Add(chkIncludeValues, design.includeValuesIndex,
+      {180, design.includeValuesTop, 6735, design.includeValuesHeight}, page)
+      ->SetCaption(Text("[Include values in report]"));
+}
+
+void FormBoltHole::BuildCircleTolerancePage() {
+  static constexpr ToleranceGridRow kRows[] = {
       {9, "DI", 4, 5, 6, "Diameter", "Diameter+Tol", "Diameter-Tol", -15},
       {8, "1", -1, 7, 8, nullptr, "1+Tol", "1-Tol", 390},
       {7, "2", -1, 9, 10, nullptr, "2+Tol", "2-Tol", 795},
@@ -253,19 +291,7 @@ void FormBoltHole::BuildCircleTolerancePage() {
       {14, "PS", -1, 15, -1, nullptr, "TP+Tol", nullptr, 1995},
       {15, "FM", -1, 16, -1, nullptr, "FM+Tol", nullptr, 2385},
   };
-  for (const Row& row : rows) {
-    AddGridRowLabel(page, row.label, row.caption, kGridTop, row.top);
-    if (row.nominal >= 0)
-      AddDataBox(grid, row.nominal, kNominalColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.nominalTag);
-    AddDataBox(grid, row.plus, kPlusColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.plusTag);
-    if (row.minus >= 0)
-      AddDataBox(grid, row.minus, kMinusColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.minusTag);
-  }
-
-  AddCharClassLabel(page, 1, 4000);
-  forms::ComboBox* list = Add(cboCharClass, 1, {3600, 3960, 3255, 315}, page);
-  list->SetStyle(forms::ComboStyle::DropDownList);
-  Add(chkIncludeValues, 0, {180, 4500, 6735, 345}, page)->SetCaption(Text("[Include values in report]"));
+  BuildToleranceGrid({4, 420, 1, 840, 2865, 1, 510, kRows, 7, 1, 4000, 3960, 0, 4500, 345});
 }
 
 void FormBoltHole::BuildRectangleParameterPage() {
@@ -323,33 +349,7 @@ void FormBoltHole::BuildOrderPage() {
 }
 
 void FormBoltHole::BuildRectangleTolerancePage() {
-  forms::PictureBox* page = picAgent[7];
-  forms::Label* heading = Add(lblHeading, 7, {0, 0, 7035, 540}, page);
-  heading->SetCaption(Text("[Enter Nominal and Tolerance information for the individual circles.]"));
-  heading->SetWordWrap(true);
-
-  constexpr int kGridLeft = 1890;
-  constexpr int kGridTop = 1080;
-  forms::PictureBox* grid = Add(Picture3, 0, {kGridLeft, kGridTop, 3615, 2475}, page);
-  grid->SetBorderStyle(forms::Border::FixedSingle);
-  grid->SetTabStop(false);
-
-  const char* columns[] = {"[Nominal]", "[+ Tol]", "[- Tol]"};
-  const int columnLefts[] = {kNominalColumn, kPlusColumn, kMinusColumn};
-  for (int c = 0; c < 3; ++c) {
-    forms::Label* column = Add(lblCol, 4 + c, {kGridLeft + columnLefts[c], 720, kGridBoxWidth, 300}, page);
-    column->SetCaption(Text(columns[c]));
-    column->SetAlignment(forms::TextAlign::Center);
-  }
-
-  struct Row {
-    int label;
-    const char* caption;
-    int nominal, plus, minus;
-    const char *nominalTag, *plusTag, *minusTag;
-    int top;
-  };
-  const Row rows[] = {
+  static constexpr ToleranceGridRow kRows[] = {
       {4, "DI", 17, 18, 19, "Diameter", "Diameter+Tol", "Diameter-Tol", -15},
       {5, "X", 20, 21, 22, "X", "X+Tol", "X-Tol", 390},
       {10, "Y", 23, 24, 25, "Y", "Y+Tol", "Y-Tol", 795},
@@ -357,19 +357,7 @@ void FormBoltHole::BuildRectangleTolerancePage() {
       {6, "PS", -1, 29, -1, nullptr, "TP+Tol", nullptr, 1605},
       {16, "FM", -1, 30, -1, nullptr, "FM+Tol", nullptr, 1995},
   };
-  for (const Row& row : rows) {
-    AddGridRowLabel(page, row.label, row.caption, kGridTop, row.top);
-    if (row.nominal >= 0)
-      AddDataBox(grid, row.nominal, kNominalColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.nominalTag);
-    AddDataBox(grid, row.plus, kPlusColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.plusTag);
-    if (row.minus >= 0)
-      AddDataBox(grid, row.minus, kMinusColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.minusTag);
-  }
-
-  AddCharClassLabel(page, 0, 3840);
-  forms::ComboBox* list = Add(cboCharClass, 0, {3600, 3780, 3255, 315}, page);
-  list->SetStyle(forms::ComboStyle::DropDownList);
-  Add(chkIncludeValues, 1, {180, 4410, 6735, 405}, page)->SetCaption(Text("[Include values in report]"));
+  BuildToleranceGrid({7, 540, 0, 1080, 2475, 4, 720, kRows, 6, 0, 3840, 3780, 1, 4410, 405});
 }
 
 void FormBoltHole::PaintPictures() {
