@@ -44,58 +44,31 @@ QStringList TitlesThatDoNotFit(forms::Form& form) {
   return misfits;
 }
 
-struct Conditions {
-  const char* language;
-  std::int32_t languageId;
-  int screenWidth;
-  int screenHeight;
-  bool touch;
-
-  QString Describe() const {
-    return QStringLiteral("%1 %2 %3")
-        .arg(QLatin1String(language))
-        .arg(screenWidth)
-        .arg(touch ? "touch" : "desktop");
-  }
-};
-
 TEST_F(ReportWindowTest, EveryCaptionFitsInEveryLanguageScreenAndMode) {
-  const Conditions languages[] = {
-      {"ENU", 1033, 0, 0, false}, {"DEU", 1031, 0, 0, false}, {"PIG", -1, 0, 0, false}};
-  const std::pair<int, int> screens[] = {{640, 480}, {800, 600}, {1024, 768}};
   QStringList misfits;
-  for (const Conditions& language : languages) {
-    for (const auto& [width, height] : screens) {
-      for (const bool touch : {false, true}) {
-        Conditions c = language;
-        c.screenWidth = width;
-        c.screenHeight = height;
-        c.touch = touch;
-        SCOPED_TRACE(c.Describe().toStdString());
-        forms::Screen::SetForTesting(width, height, 15);
-        host::SimulatedHostOptions options;
-        options.context.language = c.languageId;
-        options.context.touchScreen = touch;
-        options.context.largeFormat = touch;
-        MeasureOn({}, options);
-        ASSERT_FALSE(HasFatalFailure());
-        const auto check = [&](const forms::Form& form, const QString& state) {
-          for (const QString& misfit :
-               test::CaptionsThatDoNotFit(form) + TitlesThatDoNotFit(const_cast<forms::Form&>(form))) {
-            misfits << c.Describe() + QStringLiteral(", ") + state + QStringLiteral(": ") + misfit;
-          }
-        };
-        RunReport([&](FormInspectionRpt& report) {
-          check(report, QStringLiteral("Format"));
-          dynamic_cast<forms::TabStrip*>(report.FindControl("tabReport"))->SetSelectedIndex(1);
-          check(report, QStringLiteral("NomTol"));
-          test::Click(Button(report, "cmdCancel"));
-        });
-        TearDown();
-        SetUp();
+  test::ForEveryFitCondition([&](const test::FitConditions& c) {
+    SCOPED_TRACE(c.Describe().toStdString());
+    host::SimulatedHostOptions options;
+    options.context.language = c.languageId;
+    options.context.touchScreen = c.touch;
+    options.context.largeFormat = c.touch;
+    MeasureOn({}, options);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto check = [&](const forms::Form& form, const QString& state) {
+      for (const QString& misfit :
+           test::CaptionsThatDoNotFit(form) + TitlesThatDoNotFit(const_cast<forms::Form&>(form))) {
+        misfits << c.Describe() + QStringLiteral(", ") + state + QStringLiteral(": ") + misfit;
       }
-    }
-  }
+    };
+    RunReport([&](FormInspectionRpt& report) {
+      check(report, QStringLiteral("Format"));
+      dynamic_cast<forms::TabStrip*>(report.FindControl("tabReport"))->SetSelectedIndex(1);
+      check(report, QStringLiteral("NomTol"));
+      test::Click(Button(report, "cmdCancel"));
+    });
+    TearDown();
+    SetUp();
+  });
   EXPECT_TRUE(misfits.isEmpty()) << misfits.size() << " captions do not fit:\n"
                                  << misfits.join(QLatin1Char('\n')).toStdString();
 }

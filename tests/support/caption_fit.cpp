@@ -6,6 +6,7 @@
 #include "forms/frame.h"
 #include "forms/label.h"
 #include "forms/option_button.h"
+#include "forms/screen.h"
 #include "platform/text_fit.h"
 
 #include <QFontMetrics>
@@ -93,6 +94,31 @@ QStringList CaptionsThatDoNotFit(const forms::Form& form, const QStringList& ski
     if (!misfit.isEmpty()) misfits << misfit;
   }
   return misfits;
+}
+
+QString FitConditions::Describe() const {
+  return QStringLiteral("%1 %2 %3")
+      .arg(QLatin1String(language))
+      .arg(screenWidth)
+      .arg(touch ? "touch" : "desktop");
+}
+
+void ForEveryFitCondition(const std::function<void(const FitConditions&)>& check) {
+  const FitConditions languages[] = {
+      {"ENU", 1033, 0, 0, false}, {"DEU", 1031, 0, 0, false}, {"PIG", -1, 0, 0, false}};
+  const std::pair<int, int> screens[] = {{640, 480}, {800, 600}, {1024, 768}};
+  for (const FitConditions& language : languages) {
+    for (const auto& [width, height] : screens) {
+      for (const bool touch : {false, true}) {
+        FitConditions c = language;
+        c.screenWidth = width;
+        c.screenHeight = height;
+        c.touch = touch;
+        forms::Screen::SetForTesting(width, height, 15);
+        check(c);
+      }
+    }
+  }
 }
 
 }  // namespace corvimo::test

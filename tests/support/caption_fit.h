@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
+
 namespace corvimo::forms {
 class Control;
 class Form;
@@ -23,5 +26,22 @@ QStringList CaptionsThatDoNotFit(const forms::Form& form, const QStringList& ski
 
 // The same for one control; empty text when it fits or has no caption.
 QString CaptionMisfit(const forms::Control& control);
+
+// One language on one screen, touch on or off: what a window's captions must
+// fit under.
+struct FitConditions {
+  const char* language;     // "ENU", "DEU", "PIG"
+  std::int32_t languageId;  // 1033, 1031, -1
+  int screenWidth;
+  int screenHeight;
+  bool touch;
+
+  QString Describe() const;
+};
+
+// Calls `check` for English, German and PIG on 640-, 800- and 1024-pixel
+// screens, each with touch off and on, with the screen of those conditions
+// set; the window under test is the caller's to open in the language.
+void ForEveryFitCondition(const std::function<void(const FitConditions&)>& check);
 
 }  // namespace corvimo::test

@@ -25,17 +25,7 @@
 namespace corvimo::wizard::test {
 namespace {
 
-struct Conditions {
-  const char* language;
-  std::int32_t languageId;
-  int screenWidth;
-  int screenHeight;
-  bool touch;
-
-  std::string Describe() const {
-    return std::string(language) + " " + std::to_string(screenWidth) + (touch ? " touch" : " desktop");
-  }
-};
+using Conditions = corvimo::test::FitConditions;
 
 // Called for each state of a window: the window, and what state it is in.
 using CheckWindow = std::function<void(const forms::Form& form, const QString& state)>;
@@ -130,30 +120,17 @@ class CaptionFitTest : public ::testing::TestWithParam<WindowFactory> {
 };
 
 TEST_P(CaptionFitTest, EveryCaptionFitsInEveryLanguageScreenAndMode) {
-  const Conditions languages[] = {
-      {"ENU", 1033, 0, 0, false}, {"DEU", 1031, 0, 0, false}, {"PIG", -1, 0, 0, false}};
-  const std::pair<int, int> screens[] = {{640, 480}, {800, 600}, {1024, 768}};
   QStringList misfits;
-  for (const Conditions& language : languages) {
-    for (const auto& [width, height] : screens) {
-      for (const bool touch : {false, true}) {
-        Conditions c = language;
-        c.screenWidth = width;
-        c.screenHeight = height;
-        c.touch = touch;
-        SCOPED_TRACE(c.Describe());
-        forms::Screen::SetForTesting(width, height, 15);
-        std::int32_t id = c.languageId;
-        text::SetResLanguage(id);
-        GetParam().open(c, [&](const forms::Form& form, const QString& state) {
-          for (const QString& misfit : corvimo::test::CaptionsThatDoNotFit(form, GetParam().valueDisplays))
-            misfits << QString::fromStdString(c.Describe()) + QStringLiteral(", ") + state +
-                           QStringLiteral(": ") + misfit;
-        });
-        forms::DoEvents();
-      }
-    }
-  }
+  corvimo::test::ForEveryFitCondition([&](const Conditions& c) {
+    SCOPED_TRACE(c.Describe().toStdString());
+    std::int32_t id = c.languageId;
+    text::SetResLanguage(id);
+    GetParam().open(c, [&](const forms::Form& form, const QString& state) {
+      for (const QString& misfit : corvimo::test::CaptionsThatDoNotFit(form, GetParam().valueDisplays))
+        misfits << c.Describe() + QStringLiteral(", ") + state + QStringLiteral(": ") + misfit;
+    });
+    forms::DoEvents();
+  });
   EXPECT_TRUE(misfits.isEmpty()) << misfits.size() << " captions do not fit:\n"
                                  << misfits.join(QLatin1Char('\n')).toStdString();
 }
