@@ -12,7 +12,7 @@
 #include "host/installation.h"
 #include "host/part.h"
 #include "host/simulated_host.h"
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 #include "sys/program_folder.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "agent/agent_windows.h"
 
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 #include "wizard/form_bolt_hole.h"
 
 #include <utility>

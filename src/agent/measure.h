@@ -135,7 +135,7 @@ class Measure : public automation::DispatchObject<Measure> {
   void TouchKeyPad(const QString& sPrompt, const automation::ObjectRef& ctrl);
   void TouchKeyboard(const QString& sPrompt, const automation::ObjectRef& ctrl);
 
-  // --- Inspection defaults (inspection_defaults.cpp) -------------------------
+  // --- Inspection defaults (job_defaults.cpp) ---------------------------------
   void LoadInspectionDefaults();
   void SaveInspectionDefaults();
   QString MakeFeatureNamePrefix();

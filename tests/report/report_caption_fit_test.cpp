@@ -2,7 +2,7 @@
 // pseudo-language PIG, on 640-, 800- and 1024-pixel screens, on desktop and
 // on touch and large-format hosts: on both tabs, with the same measure the
 // caption-fit test of the agent's other windows uses (support/caption_fit.h).
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 
 #include "report_fixture.h"
 #include "support/caption_fit.h"

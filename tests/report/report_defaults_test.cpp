@@ -1,7 +1,7 @@
 // What the report keeps and what it can't do without: the operator's heading
 // choices and recent identifications in the registry, the records when the
 // library refuses them, and the faults that end the report as cancelled.
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 
 #include "platform/reg_entry.h"
 #include "platform/settings.h"

@@ -6,7 +6,7 @@
 #include "forms/forms.h"
 #include "host/installation.h"
 #include "host/simulated_host.h"
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 #include "support/context_server_stub.h"
 #include "support/host_installation.h"
 #include "support/printers.h"

@@ -1,6 +1,6 @@
 // The graph preview, painted by the host's report graphics library, and the
 // window with a library that is missing or broken.
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 
 #include "report/report_graphics_library.h"
 #include "report_fixture.h"

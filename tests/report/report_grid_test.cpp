@@ -1,7 +1,7 @@
 // The result grid: the host's values as the window shows them, corrections
 // sent to the host and its re-evaluation shown back, the keys, and numeric
 // entry on a touch screen.
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 
 #include "forms/beep.h"
 #include "report_fixture.h"

@@ -1,7 +1,7 @@
 // Editing the report's layout in the grid: the row and column title lists on
 // the Format tab, the NomTol tab's entry layout and the way back, and the
 // layout kept for the next report of the job.
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 
 #include "report_fixture.h"
 #include "support/modal_answers.h"

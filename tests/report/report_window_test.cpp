@@ -1,7 +1,7 @@
 // The report window as a whole, after a real measurement on the simulated
 // host: what it shows when it opens, the feature name, and how OK, Cancel,
 // Repeat and Remeasure end it.
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 
 #include "forms/beep.h"
 #include "platform/reg_entry.h"

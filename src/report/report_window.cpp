@@ -1,4 +1,4 @@
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 
 #include "automation/error.h"
 #include "platform/help.h"

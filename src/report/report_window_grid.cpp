@@ -3,7 +3,7 @@
 // A corrected nominal or tolerance goes into the host's value table at once
 // and the host re-evaluates the row ("DT n"); the window then shows the
 // host's own deviation and out-of-tolerance value.
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 
 #include "automation/variant.h"
 #include "platform/numeric_key_filter.h"

@@ -2,7 +2,7 @@
 // in the registry (read when the window opens, the heading choices written
 // when the report is written), and the records appended to the feature
 // command library's list on OK and Repeat.
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 
 #include "automation/dispatch.h"
 #include "platform/reg_entry.h"

@@ -4,7 +4,7 @@
 // layout (nominal, plus, minus, and the rows the position needs), and the
 // Format layout comes back when the operator returns or the report is
 // written.
-#include "report/form_inspection_rpt.h"
+#include "report/report_window.h"
 
 #include "automation/dispatch.h"
 #include "report/grid_values.h"

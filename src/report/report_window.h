@@ -64,7 +64,7 @@ class FormInspectionRpt : public forms::Form {
   void OnUnload(bool& cancel) override;
 
  private:
-  // --- Design (form_inspection_rpt.cpp) -------------------------------------
+  // --- Design (report_window.cpp) -------------------------------------
   void LoadWindow();
   void BuildFormatPanel(forms::PictureBox* panel);
   void BuildGrid(forms::PictureBox* panel);
@@ -115,7 +115,7 @@ class FormInspectionRpt : public forms::Form {
   bool LimitTolerancing() const;
   bool MmcTolerancing() const;
 
-  // --- Result grid (form_inspection_rpt_grid.cpp) -----------------------------
+  // --- Result grid (report_window_grid.cpp) -----------------------------
   void LoadValues();
   void LoadNominals();
   void SetNominal(int row, double value);
@@ -139,7 +139,7 @@ class FormInspectionRpt : public forms::Form {
   void PaintGraph();
   void TellHostRefused(const QList<int>& rows);
 
-  // --- Layout editing (form_inspection_rpt_layout.cpp) ------------------------
+  // --- Layout editing (report_window_layout.cpp) ------------------------
   void OnRowTitleGotFocus(int line);
   void FillRowList();
   void OnRowListClick();
@@ -154,7 +154,7 @@ class FormInspectionRpt : public forms::Form {
   void ShowColumnTitles();
   int RowTag(int line) const;
 
-  // --- Records and defaults (form_inspection_rpt_records.cpp) -----------------
+  // --- Records and defaults (report_window_records.cpp) -----------------
   void LoadLayoutDefaults(automation::Collection& colSaveRows, automation::Collection& colSaveColumns);
   void OnShowValuesClick();
   ReportHeadings Headings() const;
