@@ -86,9 +86,11 @@ void BoltCirclePages(WizardOperator& op, QChar separator, bool automatic = false
 }
 
 // The default grid: 3 x 2 holes of 8, first at (20, 20), spacings 40 and 30.
-void RectanglePages(WizardOperator& op) {
-  op.On(0, [](forms::Form& form) {
-    test::Click(form.FindControl(QStringLiteral("optMode"), 0));
+// `circlesReported` false clears "include values", so only the pattern is
+// reported.
+void RectanglePages(WizardOperator& op, bool automatic = false, bool circlesReported = true) {
+  op.On(0, [automatic](forms::Form& form) {
+    test::Click(form.FindControl(QStringLiteral("optMode"), automatic ? 1 : 0));
     ClickNext(form);
   });
   op.Next(1);
@@ -101,11 +103,12 @@ void RectanglePages(WizardOperator& op) {
     ClickNext(form);
   });
   op.Next(6);
-  op.On(7, [](forms::Form& form) {
+  op.On(7, [circlesReported](forms::Form& form) {
     Enter(form, "txtData", 17, QStringLiteral("8"));
     Enter(form, "txtData", 20, QStringLiteral("20"));
     Enter(form, "txtData", 23, QStringLiteral("20"));
     Enter(form, "txtData", 26, QStringLiteral("-10"));
+    if (!circlesReported) test::Click(form.FindControl(QStringLiteral("chkIncludeValues"), 1));
     ClickNext(form);
   });
 }
@@ -473,28 +476,7 @@ TEST(WholeJob, DefaultsSavedByOneJobAreTheNextJobsStart) {
   options.part = host::Part::DefaultRectangle();
   HostedJob first({}, options);
   WizardOperator op;
-  op.On(0, [](forms::Form& form) {
-    test::Click(form.FindControl(QStringLiteral("optMode"), 1));  // automatic
-    ClickNext(form);
-  });
-  op.Next(1);
-  op.On(5, [](forms::Form& form) {
-    Enter(form, "txtParam", 4, QStringLiteral("4"));
-    Enter(form, "txtParam", 5, QStringLiteral("3"));
-    Enter(form, "txtParam", 6, QStringLiteral("2"));
-    Enter(form, "txtParam", 7, QStringLiteral("40"));
-    Enter(form, "txtParam", 8, QStringLiteral("30"));
-    ClickNext(form);
-  });
-  op.Next(6);
-  op.On(7, [](forms::Form& form) {
-    Enter(form, "txtData", 17, QStringLiteral("8"));
-    Enter(form, "txtData", 20, QStringLiteral("20"));
-    Enter(form, "txtData", 23, QStringLiteral("20"));
-    Enter(form, "txtData", 26, QStringLiteral("-10"));
-    test::Click(form.FindControl(QStringLiteral("chkIncludeValues"), 1));  // off: circles not reported
-    ClickNext(form);
-  });
+  RectanglePages(op, /*automatic=*/true, /*circlesReported=*/false);
   first.Run(QStringLiteral("RECTANGLE"), op);
   ASSERT_EQ(first.job->Completion(), std::optional<bool>(false));
 

@@ -6,13 +6,12 @@
 #include "host/agents_on_bus.h"
 #include "host/simulated_host.h"
 #include "support/host_installation.h"
+#include "support/spin_until.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -108,18 +107,8 @@ class AgentProgramTest : public ::testing::Test {
   static bool ProcessRuns(qint64 pid) { return apps_test::ProcessRuns(pid); }
 
   // Serves events until done() or the fallback time has passed.
-  template <class F>
-  static bool SpinUntil(F done, int fallbackMs = 10000) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (done()) loop.quit();
-    });
-    QTimer::singleShot(fallbackMs, &loop, &QEventLoop::quit);
-    if (done()) return true;
-    poll.start(10);
-    loop.exec();
-    return done();
+  static bool SpinUntil(const std::function<bool()>& done, int fallbackMs = 10000) {
+    return corvimo::test::SpinUntil(done, fallbackMs);
   }
 
   static QByteArray Contents(const QString& path) {

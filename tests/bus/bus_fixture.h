@@ -2,6 +2,7 @@
 
 #include "bus/bridge.h"
 #include "bus/private_bus.h"
+#include "support/spin_until.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
@@ -63,18 +64,8 @@ class BusFixture : public ::testing::Test {
   }
 
   // Serves events until done() or the fallback time has passed.
-  template <class F>
-  static bool SpinUntil(F done, int fallbackMs = 5000) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (done()) loop.quit();
-    });
-    QTimer::singleShot(fallbackMs, &loop, &QEventLoop::quit);
-    if (done()) return true;
-    poll.start(5);
-    loop.exec();
-    return done();
+  static bool SpinUntil(const std::function<bool()>& done, int fallbackMs = 5000) {
+    return corvimo::test::SpinUntil(done, fallbackMs);
   }
 
   std::unique_ptr<PrivateBus> bus_;
