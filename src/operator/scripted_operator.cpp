@@ -22,7 +22,11 @@ const QString kKeyboard = QStringLiteral("FormKeyboard");
 const char* const kDigitKeys[10] = {"cmdZero", "cmdOne", "cmdTwo",   "cmdThree", "cmdFour",
                                     "cmdFive", "cmdSix", "cmdSeven", "cmdEight", "cmdNine"};
 
-bool ModalWindowOpen() { return !forms::ModalForms().empty(); }
+// The active window when it is the visible window of that name.
+forms::Form* ActiveNamed(const QString& name) {
+  forms::Form* form = ActiveForm();
+  return form != nullptr && form->Name() == name && form->Visible() ? form : nullptr;
+}
 
 std::optional<Qt::Key> KeyNamed(const QString& name) {
   static const std::pair<const char*, Qt::Key> kKeys[] = {
@@ -48,13 +52,13 @@ void ScriptedOperator::Add(QString text, std::function<bool()> run) {
 }
 
 bool ScriptedOperator::AddScript(const QStringList& lines, QString* error) {
-  const std::deque<Step> before = steps_;
+  const std::size_t kept = steps_.size();
   for (int i = 0; i < lines.size(); ++i) {
     const QString line = lines[i].section(QLatin1Char('#'), 0, 0).trimmed();
     if (line.isEmpty()) continue;
     QString why;
     if (!ParseLine(line, &why)) {
-      steps_ = before;
+      steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(kept), steps_.end());
       if (error != nullptr) *error = QStringLiteral("line %1: %2: %3").arg(i + 1).arg(why, line);
       return false;
     }
@@ -73,7 +77,7 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
       return false;
     }
     if (command == QLatin1String("page")) {
-      Add(line, [this, number] { return StepPage(number); });
+      Add(line, [this, number] { return PageReady(number); });
     } else {
       Add(line, [this, number] { return StepAnswer(number); });
     }
@@ -243,7 +247,7 @@ void ScriptedOperator::SetCurrent(forms::Form* form) {
 
 bool ScriptedOperator::PageReady(int page) {
   forms::Form* form = Wizard();
-  if (form == nullptr || ModalWindowOpen() || !form->Visible() || !form->Enabled() ||
+  if (form == nullptr || !forms::ModalForms().empty() || !form->Visible() || !form->Enabled() ||
       form->MousePointer() != forms::PointerShape::Default || VisiblePanel(*form) != page ||
       !Usable(form->FindControl(QStringLiteral("cmdCancel")))) {
     return false;
@@ -257,11 +261,9 @@ forms::Control* ScriptedOperator::Find(forms::Form& form, const QString& name, i
   return Usable(control) ? control : nullptr;
 }
 
-bool ScriptedOperator::StepPage(int page) { return PageReady(page); }
-
 bool ScriptedOperator::StepWindow(const QString& name) {
-  forms::Form* form = ActiveForm();
-  if (form == nullptr || form->Name() != name || !form->Visible()) return false;
+  forms::Form* form = ActiveNamed(name);
+  if (form == nullptr) return false;
   SetCurrent(form);
   return true;
 }
@@ -271,13 +273,17 @@ bool ScriptedOperator::StepClick(const QString& name, int index) {
   if (form == nullptr) return false;
   forms::Control* control = Find(*form, name, index);
   if (control == nullptr) return false;
+  ClickLater(control);
+  return true;
+}
+
+void ScriptedOperator::ClickLater(forms::Control* control) {
   // From a timer of its own: the click may not return before a modal
   // window it opens is closed again by a later step.
   QPointer<QWidget> widget = control->Widget();
   QTimer::singleShot(0, this, [control, widget] {
     if (!widget.isNull()) Click(control);
   });
-  return true;
 }
 
 bool ScriptedOperator::StepEnter(const QString& kind, const QString& name, int index, const QString& text) {
@@ -300,8 +306,8 @@ bool ScriptedOperator::StepEnter(const QString& kind, const QString& name, int i
 bool ScriptedOperator::StepKeypad(const QString& number) {
   // The keypad is answered in passing: the steps after it act on the window
   // that opened it again.
-  forms::Form* active = ActiveForm();
-  if (active == nullptr || active->Name() != kKeypad || !active->Visible()) return false;
+  forms::Form* active = ActiveNamed(kKeypad);
+  if (active == nullptr) return false;
   forms::Form& keypad = *active;
   auto key = [&keypad](const QString& name) { return Click(keypad.FindControl(name)); };
   // Typing on the keypad starts from the box's number; the operator clears
@@ -323,8 +329,8 @@ bool ScriptedOperator::StepKeypad(const QString& number) {
 }
 
 bool ScriptedOperator::StepKeyboard(const QString& text) {
-  forms::Form* active = ActiveForm();
-  if (active == nullptr || active->Name() != kKeyboard || !active->Visible()) return false;
+  forms::Form* active = ActiveNamed(kKeyboard);
+  if (active == nullptr) return false;
   forms::Form& keyboard = *active;
   // The keys as the operator reads them: a letter key types its letter, a
   // key of two characters its first, or its second after Shift.
@@ -378,14 +384,11 @@ bool ScriptedOperator::StepKeyboard(const QString& text) {
 bool ScriptedOperator::StepAnswer(int button) {
   // Answered in passing, like the keypad. The box's buttons are
   // cmdButton(1) to cmdButton(3), left to right.
-  forms::Form* box = ActiveForm();
-  if (box == nullptr || box->Name() != kMessageBox || !box->Visible()) return false;
+  forms::Form* box = ActiveNamed(kMessageBox);
+  if (box == nullptr) return false;
   forms::Control* control = Find(*box, QStringLiteral("cmdButton"), button);
   if (control == nullptr) return false;
-  QPointer<QWidget> widget = control->Widget();
-  QTimer::singleShot(0, this, [control, widget] {
-    if (!widget.isNull()) Click(control);
-  });
+  ClickLater(control);
   return true;
 }
 

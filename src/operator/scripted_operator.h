@@ -104,8 +104,9 @@ class ScriptedOperator : public QObject {
   forms::Control* Find(forms::Form& form, const QString& name, int index) const;
 
   // Steps of the script language.
-  bool StepPage(int page);
   bool StepWindow(const QString& name);
+  // Clicks the control once the current step has returned.
+  void ClickLater(forms::Control* control);
   bool StepClick(const QString& name, int index);
   bool StepEnter(const QString& kind, const QString& name, int index, const QString& text);
   bool StepKeypad(const QString& number);
