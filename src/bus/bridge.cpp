@@ -189,42 +189,34 @@ void Bridge::OnPeerGone(const QString& peer) {
 // ---- outgoing calls ----
 
 QDBusMessage Bridge::Await(const QDBusMessage& call, const QString& peer, int timeoutMs, const QString& member) {
-  if (!peer.isEmpty() && gone_.contains(peer)) {
+  const auto peerGone = [&] { return !peer.isEmpty() && gone_.contains(peer); };
+  const auto raiseGone = [&] {
     Raise(errc::ServerUnavailable, member, QStringLiteral("The process %1 has left the bus").arg(peer));
-  }
+  };
+  if (peerGone()) raiseGone();
   QDBusPendingCall pending = connection_.asyncCall(call, timeoutMs + kTransportSlackMs);
-  bool timedOut = false;
-  bool vanished = false;
   if (!pending.isFinished()) {
     QEventLoop loop;
     QDBusPendingCallWatcher watcher(pending);
     connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-      timedOut = true;
-      loop.quit();
-    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    // The peer is noted as gone before this signal, so the check below sees it.
     connect(this, &Bridge::peerVanished, &loop, [&](const QString& name) {
-      if (name != peer) return;
-      vanished = true;
-      loop.quit();
+      if (name == peer) loop.quit();
     });
-    timer.start(timeoutMs);
     // Incoming calls, timers and painting go on; the operator's input waits
     // until the answer is there, as it would while an in-process call runs.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
   if (pending.isFinished()) {
     const QDBusMessage reply = pending.reply();
-    if (reply.type() == QDBusMessage::ErrorMessage && !peer.isEmpty() && gone_.contains(peer) &&
+    if (reply.type() == QDBusMessage::ErrorMessage && peerGone() &&
         reply.errorName() != QLatin1String(kAutomationErrorName)) {
-      Raise(errc::ServerUnavailable, member, QStringLiteral("The process %1 has left the bus").arg(peer));
+      raiseGone();
     }
     return reply;
   }
-  if (vanished) Raise(errc::ServerUnavailable, member, QStringLiteral("The process %1 has left the bus").arg(peer));
-  Q_UNUSED(timedOut);
+  if (peerGone()) raiseGone();
   Raise(errc::AutomationError, member,
         QStringLiteral("No answer from %1 within %2 ms").arg(peer.isEmpty() ? call.service() : peer).arg(timeoutMs));
 }

@@ -32,8 +32,9 @@ QString InstalledClasses::Entry(const QString& progId) const {
   return sys::ReadProfileString(file_, QString::fromLatin1(kClassRegistrySection), progId.trimmed()).value_or(QString());
 }
 
-ObjectRef InstalledClasses::Create(const QString& progId) {
-  const QString entry = Entry(progId);
+ObjectRef InstalledClasses::Create(const QString& progId) { return CreateFrom(progId, Entry(progId)); }
+
+ObjectRef InstalledClasses::CreateFrom(const QString& progId, const QString& entry) {
   if (entry.isEmpty()) return {};
   if (entry.compare(QLatin1String(kServedOnBus), Qt::CaseInsensitive) == 0) {
     return bridge_ != nullptr ? bridge_->CreateRemote(progId) : ObjectRef();
@@ -58,7 +59,9 @@ ObjectRef InstalledClasses::Create(const QString& progId) {
 
 void InstalledClasses::InstallResolver() {
   automation::SetClassResolver([this](const QString& progId) -> ObjectRef {
-    if (!Entry(progId).isEmpty()) return Create(progId);
+    // One read of the registry per creation: the file is read on each lookup.
+    const QString entry = Entry(progId);
+    if (!entry.isEmpty()) return CreateFrom(progId, entry);
     return bridge_ != nullptr ? bridge_->CreateRemote(progId) : ObjectRef();
   });
 }

@@ -56,6 +56,8 @@ class InstalledClasses {
   void InstallResolver();
 
  private:
+  automation::ObjectRef CreateFrom(const QString& progId, const QString& entry);
+
   QString file_;
   QString folder_;
   Bridge* bridge_ = nullptr;

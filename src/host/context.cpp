@@ -220,8 +220,8 @@ PostedCommand* Context::Find(std::int32_t id) {
 std::int32_t Context::Remember(PostedCommand command) {
   lastId_ = lastId_ == std::numeric_limits<std::int32_t>::max() ? 1 : lastId_ + 1;
   command.id = lastId_;
-  // An identifier that has come round again names the new command only.
-  if (const PostedCommand* old = Find(command.id)) commandIndex_.remove(old->id);
+  // An identifier that has come round again names the new command only
+  // (insert replaces the old command's entry).
   commandIndex_.insert(command.id, firstSequence_ + commands_.size());
   commands_.push_back(std::move(command));
   ForgetOldCommands();

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "bus/installed_classes.h"
 #include "host/context_server.h"
 #include "host/core_data.h"
 #include "host/feature_library.h"
@@ -164,14 +165,15 @@ bool WriteClassRegistry(const Installation& inst, const QString& programFolder, 
                                   "; Classes of this host for agents that run as programs of their own: a\n"
                                   "; class library in this folder, or \"bus\" for a class the host serves on\n"
                                   "; the session bus.\n"
-                                  "[Classes]\n"
+                                  "[%5]\n"
                                   "%1=%2\n"
                                   "%3=%2\n"
-                                  "%4=bus\n")
+                                  "%4=%6\n")
                                   .arg(QLatin1String(kCoreDataProgId), name, QLatin1String(kFeatureLibraryProgId),
-                                       QLatin1String(kContextServerProgId))
+                                       QLatin1String(kContextServerProgId), QLatin1String(bus::kClassRegistrySection),
+                                       QLatin1String(bus::kServedOnBus))
                                   .toUtf8();
-  return WriteFile(QDir(inst.binFolder).filePath(QString::fromLatin1(kClassRegistryFileName)), registry, error);
+  return WriteFile(QDir(inst.binFolder).filePath(QString::fromLatin1(bus::kClassRegistryFile)), registry, error);
 }
 
 struct HelpTopic {

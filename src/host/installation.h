@@ -77,7 +77,6 @@ struct InstallationOptions {
 };
 
 inline constexpr char kClassLibraryFileName[] = "CorvimoHostClasses.so";
-inline constexpr char kClassRegistryFileName[] = "Classes.ini";
 
 struct Installation {
   QString folder;                  // file-system path, no trailing "/"
