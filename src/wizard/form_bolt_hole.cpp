@@ -265,10 +265,13 @@ void FormBoltHole::PageLoad(std::int16_t& iStep) {
       }
       focus = optMode[1]->Value() ? optMode[1] : optMode[0];
       break;
-    case 2:
-      optPlane[PlaneIndex()]->SetValue(true);
-      focus = optPlane[PlaneIndex()];
+    case 2: {
+      // One read of the agent's plane serves both.
+      forms::OptionButton* plane = optPlane[PlaneIndex()];
+      plane->SetValue(true);
+      focus = plane;
       break;
+    }
     case 3:
       // The clear-direction options name the plane's normal axis.
       pendingCaptions_[2] = true;
