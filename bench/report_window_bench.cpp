@@ -179,8 +179,8 @@ void IdleReport(benchmark::State& state) {
       const double cpuBefore = ProcessCpuSeconds();
       const auto wallBefore = std::chrono::steady_clock::now();
       forms::WaitUntil([] { return false; }, 10000);
-      const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-      state.counters["cpu_percent"] = 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall;
+      const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
+      state.counters["cpu_percent"] = 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall.count();
     }
   });
 }

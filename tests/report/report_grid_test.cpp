@@ -291,7 +291,8 @@ TEST_F(ReportWindowTest, AValueTypedBeforeAPageKeyStaysWithItsRow) {
     EXPECT_NE(typedOver, movedTo);  // the grid did move
     EXPECT_EQ(HostValue(c.typedRow, 1), 0.75);
     EXPECT_EQ(HostValue(c.otherRow, 1), otherNominal);
-    EXPECT_TRUE(run.records.contains(QStringLiteral("DV %1,1,.75").arg(c.typedRow))) << run.records.join(" | ").toStdString();
+    EXPECT_TRUE(run.records.contains(QStringLiteral("DV %1,1,.75").arg(c.typedRow)))
+        << run.records.join(" | ").toStdString();
     for (const QString& record : run.records) {
       EXPECT_FALSE(record.startsWith(QStringLiteral("DV %1,").arg(c.otherRow))) << record.toStdString();
     }
