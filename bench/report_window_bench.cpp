@@ -4,7 +4,8 @@
 // of the event loop): opening the window (Invoke until the window shows,
 // with the host evaluating every row and taking the report format), and one
 // correction in the grid (a nominal sent to the host, the row and the
-// position evaluated again, the grid and the graph redrawn).
+// position evaluated again, the grid and the graph redrawn), and the window
+// left open with nobody at it (the processor time it takes meanwhile).
 #include "agent/agent_windows.h"
 #include "agent/measure.h"
 #include "automation/dispatch.h"
@@ -22,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -157,6 +160,31 @@ void OpenReport(benchmark::State& state) {
   }
 }
 BENCHMARK(OpenReport)->Unit(benchmark::kMillisecond);
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The window open for 10 s while nobody types or clicks: an open window
+// waits for the operator and should take no processor time. The counter
+// cpu_percent is the share of one core the process used meanwhile.
+void IdleReport(benchmark::State& state) {
+  Job& job = TheJob();
+  job.Report([&state](report::FormInspectionRpt&) {
+    // The window has shown and drawn itself before the measurement starts.
+    forms::WaitUntil([] { return false; }, 500);
+    for (auto _ : state) {
+      const double cpuBefore = ProcessCpuSeconds();
+      const auto wallBefore = std::chrono::steady_clock::now();
+      forms::WaitUntil([] { return false; }, 10000);
+      const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
+      state.counters["cpu_percent"] = 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall.count();
+    }
+  });
+}
+BENCHMARK(IdleReport)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void GridCorrection(benchmark::State& state) {
   Job& job = TheJob();

@@ -78,13 +78,21 @@ void ApplySavedRows(const automation::Collection& saved, RptResults& layout, Row
   }
 }
 
+std::vector<std::int16_t> SelectedRowsInOrder(const RptResults& layout) {
+  std::vector<std::int16_t> rows;
+  for (int order = 0; order < RptResults::kRowCount; ++order) {
+    const std::int16_t row = layout.RowOrderToIndex(order);
+    if (layout.GetRowSelected(row)) rows.push_back(row);
+  }
+  return rows;
+}
+
 void SaveLayout(const ColumnTags& columns, const RptResults& layout, automation::Collection& savedRows,
                 automation::Collection& savedColumns) {
   savedRows.Clear();
   savedColumns.Clear();
   for (int column : columns) savedColumns.Add(Variant(QString::number(column)));
-  const int selected = layout.RowsSelected();
-  for (int order = 0; order < selected; ++order) savedRows.Add(Variant(layout.RowOrderToIndex(order)));
+  for (std::int16_t row : SelectedRowsInOrder(layout)) savedRows.Add(Variant(row));
 }
 
 }  // namespace corvimo::report

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Where the grid's layout comes from when the report window opens: the
 // operator's stored defaults (comma-separated lists in the registry), or the
@@ -44,6 +45,11 @@ void ApplyRowList(const QString& list, std::int16_t plane, RptResults& layout, R
 // one) and the selected rows in report order.
 void ApplySavedColumns(const automation::Collection& saved, ColumnTags& columns);
 void ApplySavedRows(const automation::Collection& saved, RptResults& layout, RowTags& lines);
+// The selected rows in report order. A row chosen on a line below an empty
+// one stands behind an unselected row, so the whole order is walked and the
+// unselected rows are skipped; the first RowsSelected orders may hold an
+// unselected row and miss a selected one.
+std::vector<std::int16_t> SelectedRowsInOrder(const RptResults& layout);
 void SaveLayout(const ColumnTags& columns, const RptResults& layout, automation::Collection& savedRows,
                 automation::Collection& savedColumns);
 

@@ -222,7 +222,7 @@ void FormInspectionRpt::WireEvents() {
 
   chkShowValues->Click = Guarded([this] { OnShowValuesClick(); });
   chkShowGraph->Click = Guarded([this] { PaintGraph(); });
-  picGraphic->Paint = Guarded([this] { PaintGraph(); });
+  picGraphic->Paint = Guarded([this] { DrawGraph(); });
 
   txtRowTitle.Wire([this](forms::TextBox& box, int line) {
     box.GotFocus = Guarded([this, line] { OnRowTitleGotFocus(line); });
@@ -314,7 +314,9 @@ std::int16_t FormInspectionRpt::Invoke(std::int16_t& iMode, const automation::Ob
       sFeatureName = txtFeatureName->Text();
       WriteReport();
     }
-    if (resultCode_ == 4 || resultCode_ == 5) {
+    // Writing the report may have waited for the operator or the host, and
+    // a host that ended the job meanwhile has unloaded the window.
+    if ((resultCode_ == 4 || resultCode_ == 5) && IsLoaded()) {
       SaveLayout(CurrentColumnTags(), *layout_, colSaveRows, colSaveColumns);
     }
   } catch (const std::exception& e) {

@@ -136,7 +136,10 @@ class FormInspectionRpt : public forms::Form {
   void UpdateScrollRange();
   // Shown and enabled in a shown window: SetFocus would not raise.
   bool CanTakeFocus(const forms::Control* control) const;
+  // Clears the preview and draws the graph afresh (a full refresh, the
+  // graph's check box); DrawGraph only draws, for the box's own Paint.
   void PaintGraph();
+  void DrawGraph();
   void TellHostRefused(const QList<int>& rows);
 
   // --- Layout editing (report_window_layout.cpp) ------------------------
@@ -160,7 +163,10 @@ class FormInspectionRpt : public forms::Form {
   ReportHeadings Headings() const;
   QString BuildReportFormat() const;
   void WriteReport();
-  void AppendRecord(const QString& record);
+  // Appends a record and tells the operator when the library refuses it.
+  // False when the window was unloaded meanwhile (the host ended the job
+  // while the message was open): the report is not to be written further.
+  bool AppendRecord(const QString& record);
   void KeepRecentIdentification(const QString& text);
   QString HeadingsKey() const;
 

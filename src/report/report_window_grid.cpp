@@ -102,18 +102,17 @@ void FormInspectionRpt::LoadNominals() {
     if (OneOf(t, {13, 14, 15})) SetNominal(7, Get(library, QStringLiteral("Offset")).ToDouble());
   }
 
-  QList<int> refused;
+  // Every row is asked for, also those that don't apply to the feature: a
+  // host may refuse those, so a refusal here is no news for the operator.
+  // The row shows the values the host gave.
   for (int row = 0; row < kDataRows; ++row) {
     const std::int16_t status = SendCommand(QStringLiteral("DT %1").arg(row));
     if (Ending()) return;
     if (status == 0) {
       workValues_[row][kDeviationColumn] = HostValue(row, kDeviationColumn);
       workValues_[row][kOutOfTolColumn] = HostValue(row, kOutOfTolColumn);
-    } else {
-      refused << row;
     }
   }
-  if (!refused.isEmpty()) TellHostRefused(refused);
 }
 
 QString FormInspectionRpt::FormatValue(double value, int dataRow) const {
@@ -313,8 +312,11 @@ void FormInspectionRpt::OnDataKeyUp(int index, std::int16_t keyCode) {
 
 void FormInspectionRpt::ScrollTo(int topOrder, int refocus) {
   if (topOrder != topOrder_) {
-    topOrder_ = static_cast<std::int16_t>(topOrder);
-    vsResults->SetValue(topOrder);  // its Change redraws the grid
+    // TopOrder follows the scroll bar: its Change first commits the value
+    // being edited to the row it was typed in, then moves TopOrder and
+    // redraws the grid. Moved here first, the edit would land in the row
+    // that scrolls into its line.
+    vsResults->SetValue(topOrder);
     if (Ending()) return;
   }
   // The operator goes on from the same place of the grid, now over the
@@ -363,6 +365,12 @@ bool FormInspectionRpt::CanTakeFocus(const forms::Control* control) const {
 
 void FormInspectionRpt::PaintGraph() {
   picGraphic->Cls();
+  DrawGraph();
+}
+
+void FormInspectionRpt::DrawGraph() {
+  // Only draws: the box erases itself before its Paint, and a Cls here
+  // would ask for the next paint while this one runs, without end.
   if (graphics_ && graphics_->Loaded()) graphics_->Paint(picGraphic->hDC(), dataAddress_);
 }
 

@@ -158,9 +158,7 @@ void FormInspectionRpt::OnFeatureNameCheckGotFocus() {
 
 void FormInspectionRpt::EnterNomTolLayout() {
   savedColumnTags_ = CurrentColumnTags();
-  savedRowOrder_.clear();
-  for (int order = 0; order < layout_->RowsSelected(); ++order)
-    savedRowOrder_.push_back(layout_->RowOrderToIndex(order));
+  savedRowOrder_ = SelectedRowsInOrder(*layout_);
 
   SetColumnTags({kNominalColumn, kPlusColumn, kMinusColumn, RptResults::kBlankColumn,
                  RptResults::kBlankColumn, RptResults::kBlankColumn});
@@ -187,9 +185,9 @@ void FormInspectionRpt::EnterNomTolLayout() {
 
 void FormInspectionRpt::RestoreFormatLayout() {
   SetColumnTags(savedColumnTags_);
-  const int selected = layout_->RowsSelected();
-  for (int order = 0; order <= selected; ++order)
-    layout_->SetRowSelected(layout_->RowOrderToIndex(order), false);
+  // Every row, not just the first orders: a selected row may stand behind
+  // unselected ones, and one left selected would stay in the report.
+  for (int row = 0; row < RptResults::kRowCount; ++row) layout_->SetRowSelected(row, false);
   for (auto row = savedRowOrder_.rbegin(); row != savedRowOrder_.rend(); ++row) {
     layout_->SetRowSelected(*row, true);
     layout_->SetRowOrder(*row, 0);

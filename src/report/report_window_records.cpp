@@ -111,24 +111,27 @@ void FormInspectionRpt::WriteReport() {
     registry.SetBoolean(Latin(keys::kFeatureGraph), Checked(chkShowGraph));
   }
 
+  // A refused record is reported in a message box, and the host may end the
+  // job (Terminate) while it is open: the window is unloaded then, with its
+  // layout and the host's objects, and nothing more is written.
   // Corrections, row by row, nominal before plus before minus.
   for (int row = 0; row < kDataRows; ++row) {
     for (int column = kNominalColumn; column <= kMinusColumn; ++column) {
       if (workValues_[row][column] != originalValues_[row][column]) {
-        AppendRecord(ValueChangeRecord(row, column, workValues_[row][column]));
+        if (!AppendRecord(ValueChangeRecord(row, column, workValues_[row][column]))) return;
       }
     }
   }
   const QString name = txtFeatureName->Text();
-  AppendRecord(FeatureNameRecord(name, cboCharClass->ListIndex()));
+  if (!AppendRecord(FeatureNameRecord(name, cboCharClass->ListIndex()))) return;
   const QString identification = txtID->Text();
   if (Checked(chkIDData) && !identification.isEmpty()) {
     KeepRecentIdentification(identification);
-    AppendRecord(IdentificationRecord(identification));
+    if (!AppendRecord(IdentificationRecord(identification))) return;
   }
   if (Checked(chkShowValues)) {
     if (nomTolLayout_) RestoreFormatLayout();
-    AppendRecord(ReportRecord(BuildReportFormat()));
+    if (!AppendRecord(ReportRecord(BuildReportFormat()))) return;
   }
   // The automatic label's number is used up only when the feature keeps
   // that label; without a program information file nothing is counted.
@@ -140,13 +143,14 @@ void FormInspectionRpt::WriteReport() {
   }
 }
 
-void FormInspectionRpt::AppendRecord(const QString& record) {
+bool FormInspectionRpt::AppendRecord(const QString& record) {
   const Variant appended = automation::Call(featureLibrary_, QStringLiteral("AppendRecord"),
                                             {Variant(static_cast<std::int16_t>(1)), Variant(record)});
   if (appended.ToLong() == 0) {
     text::ShowMessage(text::GetResString(str::kRecordNotAppended), text::mb::OkOnly,
                       text::GetResString(str::kMessageTitle));
   }
+  return IsLoaded();
 }
 
 void FormInspectionRpt::KeepRecentIdentification(const QString& text) {

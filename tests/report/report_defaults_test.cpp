@@ -170,6 +170,37 @@ TEST_F(ReportWindowTest, RecordsTheLibraryRefusesAreReported) {
   EXPECT_EQ(run.result, 1);
 }
 
+TEST_F(ReportWindowTest, AHostThatEndsTheJobWhileARefusedRecordIsReportedEndsTheReport) {
+  // OK and Repeat write the report; Repeat also keeps the layout afterwards.
+  for (const char* button : {"cmdOK", "cmdRepeat"}) {
+    SCOPED_TRACE(button);
+    MeasureOn();
+    ASSERT_FALSE(HasFatalFailure());
+    automation::Call(library_, QStringLiteral("FinishCommandList"));  // "SF" is refused
+    FormInspectionRpt* window = nullptr;
+    bool unloaded = false;
+    const ReportRun run = RunReport(
+        [&](FormInspectionRpt& report) {
+          window = &report;
+          test::Click(Button(report, button));
+        },
+        {[&](forms::Form& message) {
+          // While the operator reads the message, the host calls Terminate,
+          // and the agent unloads its report window.
+          window->Unload();
+          automation::Call(Agent(), QStringLiteral("Terminate"));
+          unloaded = !window->IsLoaded();
+          AnswerMessage(1)(message);
+        }});
+    // One message, and the report stops there: the list keeps only the end
+    // record it was closed with.
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(run.records, QStringList{"EJ"});
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(ReportWindowTest, MissingOrBrokenDefaultsEndTheReportAsCancelled) {
   struct Case {
     const char* name;

@@ -6,8 +6,10 @@
 #include "report_fixture.h"
 #include "support/modal_answers.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,46 @@ TEST_F(ReportWindowTest, ThePreviewIsWhatTheHostsLibraryPaints) {
     TearDown();
     SetUp();
   }
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+TEST_F(ReportWindowTest, AnOpenWindowNobodyWorksDoesNotRepaintThePreview) {
+  MeasureOn();
+  ASSERT_FALSE(HasFatalFailure());
+  int idlePaints = -1, paintsAfterClick = -1;
+  bool drawnAfterClick = false;
+  RunReport([&](FormInspectionRpt& report) {
+    forms::PictureBox* preview = Picture(report, "picGraphic");
+    PaintCounter counter(preview->Widget());
+    // The window has been shown and painted; now nothing happens for a
+    // number of turns of the event loop.
+    forms::WaitUntil([] { return false; }, 200);
+    counter.count = 0;
+    for (int turn = 0; turn < 20; ++turn) forms::WaitUntil([] { return false; }, 10);
+    idlePaints = counter.count;
+    // A click on the graph's check box draws it afresh, once.
+    test::Click(Check(report, "chkShowGraph"));
+    counter.count = 0;
+    for (int turn = 0; turn < 20; ++turn) forms::WaitUntil([] { return false; }, 10);
+    paintsAfterClick = counter.count;
+    drawnAfterClick = PaintedPixels(preview->Drawing()) > 0;
+    test::Click(Button(report, "cmdCancel"));
+  });
+  EXPECT_EQ(idlePaints, 0);
+  EXPECT_LE(paintsAfterClick, 1);
+  EXPECT_TRUE(drawnAfterClick);
 }
 
 TEST(ReportGraphicsLibrary, LoadsExactlyTheNamedFile) {

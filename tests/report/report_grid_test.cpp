@@ -146,17 +146,26 @@ TEST_F(ReportWindowTest, AHostThatCannotEvaluateKeepsTheOldValuesAndSaysSo) {
   EXPECT_EQ(run.records.first(), "SF _CIRC1,2");
 }
 
-TEST_F(ReportWindowTest, AHostThatCannotEvaluateWhenTheWindowOpensIsToldOnce) {
-  StartHost();
-  ASSERT_FALSE(HasFatalFailure());
-  MeasureBoltCircle();
+TEST_F(ReportWindowTest, RowsTheHostCannotEvaluateWhenTheWindowOpensAreShownSilently) {
+  // The window asks the host about all 18 rows, also those that don't apply
+  // to the feature; a host may refuse those, and nothing was corrected that
+  // could be kept or lost.
+  MeasureOn();
   ASSERT_FALSE(HasFatalFailure());
   RefuseCommands({"DT 5", "DT 9"});
-  QString told;
-  const ReportRun run = RunReport([&](FormInspectionRpt& report) { test::Click(Button(report, "cmdOK")); },
-                                  {}, {AnswerMessage(1, &told)});
-  EXPECT_EQ(told, text::FormatResString(121062, automation::Variant("DI, PS")));
+  QStringList others;
+  const int observer = forms::AddModalObserver([&others](forms::Form& form) {
+    if (dynamic_cast<FormInspectionRpt*>(&form) == nullptr) others << form.Caption();
+  });
+  QString diameter;
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    diameter = DataBox(report, kLineDI, kNominal)->Text();
+    test::Click(Button(report, "cmdOK"));
+  });
+  forms::RemoveModalObserver(observer);
+  EXPECT_EQ(others, QStringList{});
   EXPECT_EQ(run.result, 1);
+  EXPECT_EQ(diameter.toStdString(), Shown(HostValue(5, 1)).toStdString());
 }
 
 TEST_F(ReportWindowTest, BoxesFollowTheKindOfRowAndColumn) {
@@ -241,6 +250,55 @@ TEST_F(ReportWindowTest, ArrowAndPageKeysMoveThroughTheRows) {
   QStringList expected;
   for (const Step& step : steps) expected << step.firstTitle;
   EXPECT_EQ(firstTitles, expected);
+}
+
+TEST_F(ReportWindowTest, AValueTypedBeforeAPageKeyStaysWithItsRow) {
+  // The default layout X, Y, DI, PS: the grid starts at order 0 or 1, so a
+  // page key moves it by one row and the top line changes from X to Y or
+  // back while the typed value is still in the box.
+  struct Case {
+    const char* name;
+    std::vector<Qt::Key> keysBefore;
+    Qt::Key key;
+    int typedRow;  // the data row on the top line when the value is typed
+    int otherRow;  // the one the page key brings there
+  };
+  const Case cases[] = {
+      {"Page Down over X", {}, Qt::Key_PageDown, 2, 3},
+      {"Page Up over Y", {Qt::Key_PageDown}, Qt::Key_PageUp, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeasureOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const double otherNominal = HostValue(c.otherRow, 1);
+    QString typedOver, movedTo;
+    const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+      forms::TextBox* box = DataBox(report, 0, kNominal);
+      box->SetFocus();
+      ASSERT_TRUE(forms::WaitUntil([box] { return box->HasFocus(); }, 2000));
+      for (Qt::Key key : c.keysBefore) {
+        test::PressKey(key);
+        forms::DoEvents();
+      }
+      typedOver = RowTitles(report)[0];
+      test::Type(box, "0.75");
+      test::PressKey(c.key);
+      forms::DoEvents();
+      movedTo = RowTitles(report)[0];
+      test::Click(Button(report, "cmdOK"));
+    });
+    EXPECT_NE(typedOver, movedTo);  // the grid did move
+    EXPECT_EQ(HostValue(c.typedRow, 1), 0.75);
+    EXPECT_EQ(HostValue(c.otherRow, 1), otherNominal);
+    EXPECT_TRUE(run.records.contains(QStringLiteral("DV %1,1,.75").arg(c.typedRow)))
+        << run.records.join(" | ").toStdString();
+    for (const QString& record : run.records) {
+      EXPECT_FALSE(record.startsWith(QStringLiteral("DV %1,").arg(c.otherRow))) << record.toStdString();
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(ReportWindowTest, OnATouchScreenTheKeypadEntersValues) {

@@ -215,6 +215,54 @@ TEST_F(ReportWindowTest, ASecondTabChangeWhileTheFirstWaitsForTheHostIsRefused) 
   EXPECT_FALSE(formatShown);
 }
 
+// The operator puts a row on a line below an empty one: X, Y, nothing, DI.
+// The unselected row that stands in the gap of the order must not take the
+// place of the chosen one when the layout is set aside and brought back.
+TEST_F(ReportWindowTest, ARowChosenBelowAnEmptyLineSurvivesNomTolAndTheNextReport) {
+  host::InstallationOptions installation;
+  installation.rows[QStringLiteral("Circle")] = QStringLiteral("X,Y");
+  // The empty line's title, in the host's language.
+  auto kept = [] { return QStringList{"X:", "Y:", "DI:", Str(121012) + ":"}; };
+  {
+    SCOPED_TRACE("NomTol and back, then OK");
+    MeasureOn(installation);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString none = Str(121012) + ":";
+    QStringList chosen, back;
+    const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+      Choose(Box(report, "txtRowTitle", 3), Combo(report, "cboRowTitle"), "DI");
+      chosen = RowTitles(report);
+      ClickTab(report, 1);
+      ClickTab(report, 0);
+      back = RowTitles(report);
+      test::Click(Button(report, "cmdOK"));
+    });
+    EXPECT_EQ(chosen, (QStringList{"X:", "Y:", none, "DI:"}));
+    EXPECT_EQ(back, kept());
+    EXPECT_EQ(run.records.last().toStdString(), "RP %?#!ANPMDO:X,Y,DI");
+    TearDown();
+    SetUp();
+  }
+  for (const char* button : {"cmdRepeat", "cmdRemeasure"}) {
+    SCOPED_TRACE(button);
+    MeasureOn(installation);
+    ASSERT_FALSE(HasFatalFailure());
+    RunReport([&](FormInspectionRpt& report) {
+      Choose(Box(report, "txtRowTitle", 3), Combo(report, "cboRowTitle"), "DI");
+      test::Click(Button(report, button));
+    });
+    QStringList next;
+    const ReportRun again = RunReport([&](FormInspectionRpt& report) {
+      next = RowTitles(report);
+      test::Click(Button(report, "cmdOK"));
+    });
+    EXPECT_EQ(next, kept());
+    EXPECT_EQ(again.records.last().toStdString(), "RP %?#!ANPMDO:X,Y,DI");
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(ReportWindowTest, RepeatAndRemeasureKeepTheLayoutForTheNextReport) {
   struct Case {
     const char* name;
