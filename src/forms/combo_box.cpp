@@ -59,6 +59,7 @@ void ComboBox::SetStyle(ComboStyle style) {
   if (style == style_) return;
   style_ = style;
   InstallEditor();
+  UpdateAccessibleTexts();
 }
 
 void ComboBox::AddItem(const QString& text, int index) {
@@ -180,6 +181,14 @@ void ComboBox::CopyFrom(const Control& other) {
   SetStyle(model.style_);
   Control::CopyFrom(other);
   for (int i = 0; i < model.ListCount(); ++i) AddItem(model.List(i));
+}
+
+void ComboBox::ApplyAccessibleTexts(const QString& name, const QString& description) {
+  Control::ApplyAccessibleTexts(name, description);
+  // The edit box of a combo is the list's own text: it has the list's name.
+  auto* combo = qobject_cast<QComboBox*>(Widget());
+  if (combo != nullptr && combo->lineEdit() != nullptr && combo->lineEdit()->accessibleName() != name)
+    combo->lineEdit()->setAccessibleName(name);
 }
 
 void ComboBox::DetachWidget() {
