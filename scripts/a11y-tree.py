@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Prints the windows of a program as assistive technology sees them through
 the accessibility bus (AT-SPI): one line per object, indented by depth, with
 its role, name, states, actions and place on the screen.
@@ -12,7 +12,7 @@ its role, name, states, actions and place on the screen.
 --depth    go no deeper than this
 
 Run it where the accessibility bus runs (scripts/a11y-session.sh). Needs
-python3-pyatspi. Exit code 1 when the program was not found.
+python3-pyatspi (the system Python, which has it). Exit code 1 when the program was not found.
 """
 
 import argparse
@@ -29,7 +29,8 @@ STATES = {
     pyatspi.STATE_CHECKED: "checked",
     pyatspi.STATE_EDITABLE: "editable",
     pyatspi.STATE_READ_ONLY: "read-only",
-    pyatspi.STATE_DEFAULT: "default",
+    pyatspi.STATE_IS_DEFAULT: "default",
+    pyatspi.STATE_MODAL: "modal",
     pyatspi.STATE_SHOWING: "showing",
     pyatspi.STATE_ACTIVE: "active",
 }

@@ -46,10 +46,14 @@ void ComboBox::InstallEditor() {
   }
   combo->setEditable(true);
   auto* edit = new Edit(this);
+  // The combo box takes the focus, after MouseDown. Set before the edit
+  // box becomes the combo's: once the combo is the edit box's focus proxy,
+  // a focus policy set on the edit box is set on the combo too, and would
+  // take the combo out of the Tab order.
+  edit->setFocusPolicy(Qt::NoFocus);
   combo->setLineEdit(edit);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
-  edit->setFocusPolicy(Qt::NoFocus);  // the combo box takes the focus, after MouseDown
   // Only the operator's edits are a Change; picking an entry also sets the
   // text, and that is a Click.
   QObject::connect(edit, &QLineEdit::textEdited, [this] { Fire(Change); });

@@ -150,6 +150,31 @@ TEST_F(AccessibilityTest, LabelsNameBoxesListsAndPicturesAndTheNamesFollowThem) 
   form.Unload();
 }
 
+// A keyboard, and so a screen reader, reaches a list with Tab like any
+// other control, whether it is a drop-down list or a combo with an edit box.
+TEST_F(AccessibilityTest, TabReachesListsOfBothStyles) {
+  TestForm form;
+  auto* first = form.Add<TextBox>(QStringLiteral("txtFirst"), {0, 0, 1200, 285});
+  auto* list = form.Add<ComboBox>(QStringLiteral("cboList"), {0, 360, 1800, 315});
+  list->SetStyle(ComboStyle::DropDownList);
+  list->AddItem(QStringLiteral("Major"));
+  auto* combo = form.Add<ComboBox>(QStringLiteral("cboCombo"), {0, 720, 1800, 315});
+  combo->AddItem(QStringLiteral("Minor"));
+  auto* last = form.Add<TextBox>(QStringLiteral("txtLast"), {0, 1080, 1200, 285});
+  ShowActive(form);
+  first->SetFocus();
+  QStringList order;
+  for (int i = 0; i < 3; ++i) {
+    test::PressKey(Qt::Key_Tab);
+    order << (form.ActiveControl() != nullptr ? form.ActiveControl()->Name() : QStringLiteral("(none)"));
+  }
+  EXPECT_EQ(order, (QStringList{"cboList", "cboCombo", "txtLast"}));
+  EXPECT_TRUE(NodeOf(form, list).state.focusable);
+  EXPECT_TRUE(NodeOf(form, combo).state.focusable);
+  EXPECT_EQ(last, form.ActiveControl());
+  form.Unload();
+}
+
 // Controls unloaded in any order, labels first or last, leave nothing that
 // points at them (the sanitized build sees a use after free).
 TEST_F(AccessibilityTest, LabelsAndTheControlsTheyNameGoInAnyOrder) {

@@ -70,6 +70,9 @@ TEST_F(TouchAccessibilityTest, KeypadDescribesEachKeyInEveryLanguage) {
       const AccessibleNode number = Node(form, "lblNumber");
       EXPECT_EQ(number.name, QStringLiteral("12.5"));
       EXPECT_EQ(number.description, QStringLiteral("X Nominal"));
+      const AccessibleNode panel = Node(form, "picNumber");
+      EXPECT_EQ(panel.role, QAccessible::Pane);
+      EXPECT_EQ(panel.name, QStringLiteral("X Nominal"));
       // A whole number has no decimal key.
       EXPECT_TRUE(Node(form, "cmdPeriod").state.disabled);
       test::Click(form.FindControl(QStringLiteral("cmdCancel")));
