@@ -14,6 +14,16 @@
 #     scripts/a11y-tree.py --app corvimo-host --wait 30 --showing
 #     kill $host'
 #
+# A job with the agent as its own program (corvimo-host --agent bus) needs
+# the session bus to find the agent's service file; its windows are then
+# those of the program corvimo-measure on the accessibility bus:
+#
+#   XDG_DATA_DIRS=$PWD/build/share:/usr/local/share:/usr/share \
+#     scripts/a11y-session.sh bash -c '
+#       build/bin/corvimo-host --agent bus --out /tmp/job & host=$!
+#       scripts/a11y-tree.py --app corvimo-measure --wait 60 --showing
+#       kill $host'
+#
 # The command runs with DISPLAY, DBUS_SESSION_BUS_ADDRESS and
 # QT_QPA_PLATFORM=xcb set. Qt programs of the project switch their bridge to
 # the accessibility bus on by themselves (forms::PrepareAccessibilityBridge);
