@@ -5,10 +5,15 @@
 //   - the CPU the agent uses while it waits for the operator and for a
 //     command (CORVIMO_BENCH_WAIT_MS each, 10 s by default): the figures are
 //     the counters cpu_percent (of one core),
-//   - the time from Next on the real wizard to the next page shown.
+//   - the time from Next on the real wizard to the next page shown,
+//   - the CPU of the idle agent with its real wizard open and nobody typing,
+//     with the windows on the accessibility bus when one runs (the counter
+//     accessibility_bridge is 1 then: run the benchmark on a display with the
+//     bus, scripts/a11y-session.sh bench/agent_bench).
 // links: corvimo_agent corvimo_host Qt6::Test
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -24,6 +29,7 @@
 #include "agent/agent_windows.h"
 #include "agent/measure.h"
 #include "automation/dispatch.h"
+#include "forms/accessibility.h"
 #include "forms/event_loop.h"
 #include "forms/forms.h"
 #include "host/installation.h"
@@ -215,10 +221,54 @@ void BM_NextToNextPage(benchmark::State& state) {
 }
 BENCHMARK(BM_NextToNextPage)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The real wizard open on its first page, nobody typing, for WaitMs(): the
+// agent waits for the operator and the windows are on the accessibility bus
+// (when one runs), where an assistive technology could read them at any time.
+// The CPU is counted from the moment the page is shown and ready; the job is
+// then cancelled.
+void BM_CpuIdleWizard(benchmark::State& state) {
+  forms::Screen::SetForTesting(800, 600, 15);
+  QuietAgent job({}, /*realWizard=*/true);
+  if (!job.ok) state.SkipWithError("the agent did not start");
+  double cpu = 0;
+  double wall = 0;
+  bool bridge = false;
+  for (auto _ : state) {
+    double before = 0;
+    QElapsedTimer clock;
+    // Looks in until the first page is up, then leaves the agent alone.
+    QTimer lookIn;
+    QObject::connect(&lookIn, &QTimer::timeout, [&] {
+      auto* form = dynamic_cast<corvimo::wizard::FormBoltHole*>(forms::Screen::ActiveForm());
+      if (form == nullptr || !form->Visible() || form->MousePointer() != forms::PointerShape::Default) return;
+      lookIn.stop();
+      bridge = QAccessible::isActive();
+      before = CpuSeconds();
+      clock.start();
+      QTimer::singleShot(WaitMs(), [&] {
+        cpu += CpuSeconds() - before;
+        wall += static_cast<double>(clock.elapsed()) / 1000.0;
+        job.measure->SetCancelFlag(true);
+      });
+    });
+    lookIn.start(20);
+    forms::WaitUntil([&job] { return job.hostObject->Context()->AgentCompletion().has_value(); },
+                     WaitMs() + 60000);
+    if (wall == 0) state.SkipWithError("the wizard did not show its first page");
+  }
+  state.counters["cpu_seconds"] = cpu;
+  state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
+  state.counters["accessibility_bridge"] = bridge ? 1 : 0;
+  forms::Screen::ResetForTesting();
+}
+BENCHMARK(BM_CpuIdleWizard)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // As the agent's programs do: on the accessibility bus when one runs.
+  forms::PrepareAccessibilityBridge();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -17,6 +17,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   ccache
   dbus libdbus-1-dev python3-dbus
+  at-spi2-core python3-pyatspi libatspi2.0-dev
 )
 
 missing=()

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "bus_job.h"
+#include "forms/accessibility.h"
 #include "host/installation.h"
 #include "host/part.h"
 #include "host/simulated_host.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
   // operator.
   if (!HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The agent's windows on the accessibility bus whenever one runs.
+  forms::PrepareAccessibilityBridge();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("corvimo-host"));
 

@@ -19,6 +19,7 @@
 #include "agent_server.h"
 #include "bus/bridge.h"
 #include "bus/installed_classes.h"
+#include "forms/accessibility.h"
 #include "platform/settings.h"
 #include "sys/paths.h"
 
@@ -54,6 +55,8 @@ QString ClassRegistryFile() {
 }  // namespace
 
 int RunAgentProgram(int argc, char** argv, const std::function<void()>& started) {
+  // The agent's windows on the accessibility bus whenever one runs.
+  forms::PrepareAccessibilityBridge();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("corvimo-measure"));
   // Closing the agent's last window is not the end: the host decides that.

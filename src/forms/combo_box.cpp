@@ -46,10 +46,14 @@ void ComboBox::InstallEditor() {
   }
   combo->setEditable(true);
   auto* edit = new Edit(this);
+  // The combo box takes the focus, after MouseDown. Set before the edit
+  // box becomes the combo's: once the combo is the edit box's focus proxy,
+  // a focus policy set on the edit box is set on the combo too, and would
+  // take the combo out of the Tab order.
+  edit->setFocusPolicy(Qt::NoFocus);
   combo->setLineEdit(edit);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
-  edit->setFocusPolicy(Qt::NoFocus);  // the combo box takes the focus, after MouseDown
   // Only the operator's edits are a Change; picking an entry also sets the
   // text, and that is a Click.
   QObject::connect(edit, &QLineEdit::textEdited, [this] { Fire(Change); });
@@ -59,6 +63,7 @@ void ComboBox::SetStyle(ComboStyle style) {
   if (style == style_) return;
   style_ = style;
   InstallEditor();
+  UpdateAccessibleTexts();
 }
 
 void ComboBox::AddItem(const QString& text, int index) {
@@ -180,6 +185,14 @@ void ComboBox::CopyFrom(const Control& other) {
   SetStyle(model.style_);
   Control::CopyFrom(other);
   for (int i = 0; i < model.ListCount(); ++i) AddItem(model.List(i));
+}
+
+void ComboBox::ApplyAccessibleTexts(const QString& name, const QString& description) {
+  Control::ApplyAccessibleTexts(name, description);
+  // The edit box of a combo is the list's own text: it has the list's name.
+  auto* combo = qobject_cast<QComboBox*>(Widget());
+  if (combo != nullptr && combo->lineEdit() != nullptr && combo->lineEdit()->accessibleName() != name)
+    combo->lineEdit()->setAccessibleName(name);
 }
 
 void ComboBox::DetachWidget() {

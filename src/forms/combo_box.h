@@ -52,6 +52,8 @@ class ComboBox : public Control {
   void ApplyColors() override;
   void CopyFrom(const Control& other) override;
   void DetachWidget() override;
+  QString ShownText() const override { return Text(); }
+  void ApplyAccessibleTexts(const QString& name, const QString& description) override;
 
  private:
   void InstallEditor();

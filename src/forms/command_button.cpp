@@ -1,17 +1,25 @@
 #include "forms/command_button.h"
 
+#include "forms/accessibility.h"
 #include "forms/control_widget.h"
 #include "forms/form.h"
+#include "forms/label.h"
 
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace corvimo::forms {
 namespace {
 
 using ButtonWidget = detail::ControlWidget<QPushButton>;
 
-QString ShownCaption(const QString& caption) {
+QString ButtonText(const QString& caption) {
   return QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+bool HasLetterOrDigit(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 }  // namespace
@@ -27,7 +35,19 @@ CommandButton::CommandButton(const ControlSite& site) : Control(site, ControlKin
 
 void CommandButton::SetCaption(const QString& caption) {
   caption_ = caption;
-  if (auto* button = qobject_cast<QPushButton*>(Widget())) button->setText(ShownCaption(caption));
+  if (auto* button = qobject_cast<QPushButton*>(Widget())) button->setText(ButtonText(caption));
+  UpdateAccessibleTexts();
+  ShownTextChanged();
+}
+
+QString CommandButton::ShownText() const { return forms::ShownCaption(caption_); }
+
+QString CommandButton::OwnAccessibleName() const {
+  // A key that shows a symbol in place of a caption too long for it keeps
+  // the caption as its tool tip: that is what the key is.
+  const QString shown = detail::AccessibleText(ShownText());
+  if (!HasLetterOrDigit(shown) && !ToolTipText().isEmpty()) return detail::AccessibleText(ToolTipText());
+  return shown;
 }
 
 void CommandButton::SetDefault(bool isDefault) {

@@ -35,6 +35,8 @@ class CommandButton : public Control {
   void CopyFrom(const Control& other) override;
   void OnPressCompletedEarly() override { PerformClick(); }
   bool OnAccessKey() override;
+  QString ShownText() const override;
+  QString OwnAccessibleName() const override;
 
  private:
   friend class Form;

@@ -1,6 +1,7 @@
 #include "forms/control.h"
 
 #include "automation/error.h"
+#include "forms/accessibility.h"
 #include "forms/control_widget.h"
 #include "forms/dispatch_scope.h"
 #include "forms/event_loop.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvimo::forms {
@@ -53,6 +55,14 @@ Control::Control(const ControlSite& site, ControlKind kind)
 
 Control::~Control() {
   if (form_.focused_ == this) form_.focused_ = nullptr;
+  // Neither side of a naming may keep a control that is gone.
+  for (Control* label : labels_) std::erase(label->labelled_, this);
+  if (descriptionLabel_ != nullptr) std::erase(descriptionLabel_->labelled_, this);
+  for (Control* named : labelled_) {
+    std::erase(named->labels_, this);
+    if (named->descriptionLabel_ == this) named->descriptionLabel_ = nullptr;
+    if (!form_.destroying_) named->UpdateAccessibleTexts();
+  }
   DetachWidget();
   if (widget_ != nullptr && !form_.destroying_) {
     // An element unloaded on its own: its widget goes now, or after the
@@ -120,6 +130,61 @@ void Control::ApplyAll() {
   // run, so Qt's own click focus stays off.
   widget_->setFocusPolicy(CanTakeFocus() && tabStop_ ? Qt::TabFocus : Qt::NoFocus);
   widget_->setVisible(visible_);
+  UpdateAccessibleTexts();
+}
+
+void Control::SetLabels(std::vector<Control*> labels) {
+  for (Control* label : labels_) {
+    if (label != descriptionLabel_) std::erase(label->labelled_, this);
+  }
+  labels_ = std::move(labels);
+  for (Control* label : labels_) {
+    if (std::find(label->labelled_.begin(), label->labelled_.end(), this) == label->labelled_.end())
+      label->labelled_.push_back(this);
+  }
+  UpdateAccessibleTexts();
+}
+
+void Control::SetDescriptionLabel(Control* label) {
+  if (descriptionLabel_ != nullptr &&
+      std::find(labels_.begin(), labels_.end(), descriptionLabel_) == labels_.end()) {
+    std::erase(descriptionLabel_->labelled_, this);
+  }
+  descriptionLabel_ = label;
+  if (label != nullptr &&
+      std::find(label->labelled_.begin(), label->labelled_.end(), this) == label->labelled_.end()) {
+    label->labelled_.push_back(this);
+  }
+  UpdateAccessibleTexts();
+}
+
+void Control::ShownTextChanged() {
+  // A copy: naming a control never changes who labels whom, but a control
+  // may label itself (a title that is its own caption).
+  const std::vector<Control*> named = labelled_;
+  for (Control* control : named) control->UpdateAccessibleTexts();
+}
+
+void Control::UpdateAccessibleTexts() {
+  if (widget_ == nullptr) return;
+  QStringList parts;
+  for (const Control* label : labels_) {
+    // A label's closing colon ("X:") is punctuation, not part of the name.
+    QString text = detail::AccessibleText(label->ShownText());
+    if (text.endsWith(u':')) text = text.chopped(1).trimmed();
+    if (!text.isEmpty()) parts << text;
+  }
+  const QString name = parts.isEmpty() ? OwnAccessibleName() : parts.join(u' ');
+  const QString description =
+      descriptionLabel_ != nullptr ? detail::AccessibleText(descriptionLabel_->ShownText()) : QString();
+  ApplyAccessibleTexts(name, description);
+}
+
+void Control::ApplyAccessibleTexts(const QString& name, const QString& description) {
+  // Set only on a change: each setting tells assistive technology that the
+  // name changed.
+  if (widget_->accessibleName() != name) widget_->setAccessibleName(name);
+  if (widget_->accessibleDescription() != description) widget_->setAccessibleDescription(description);
 }
 
 QPoint Control::PixelOriginInParent() const {
@@ -174,6 +239,7 @@ void Control::SetTabStop(bool tabStop) {
 void Control::SetToolTipText(const QString& text) {
   toolTip_ = text;
   if (widget_ != nullptr) widget_->setToolTip(text);
+  UpdateAccessibleTexts();
 }
 
 void Control::SetMousePointer(PointerShape shape) {

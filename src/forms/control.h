@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class QFocusEvent;
 class QKeyEvent;
@@ -185,6 +186,19 @@ class Control {
   void ZOrder(int position = 0);
   void Refresh();
 
+  // Assistive technology (a screen reader, a tool that drives the windows
+  // through the accessibility bus) knows a control by its role, its name
+  // and its state. The name is what the operator sees: a button, option,
+  // check box or frame is named by its own caption and a label by its text.
+  // A box, list or picture that shows no caption of its own is named by the
+  // controls that label it on the window, their shown texts read in the
+  // order given (a grid box: its row title, then its column title); the
+  // name follows them whenever their texts change.
+  void SetLabels(std::vector<Control*> labels);
+  // A control whose shown text tells more about this one (the explanation
+  // beside an option); read as the control's description.
+  void SetDescriptionLabel(Control* label);
+
   std::function<void()> GotFocus;
   std::function<void()> LostFocus;
   std::function<void(std::int16_t& keyCode, std::int16_t shift)> KeyDown;
@@ -275,6 +289,20 @@ class Control {
   // the character (a text box at its maximum length).
   virtual bool AcceptsTypedCharacter(std::int16_t /*keyAscii*/) { return true; }
 
+  // The text the control shows, as it names the controls it labels: a
+  // caption without its access-key marks, a box's text.
+  virtual QString ShownText() const { return {}; }
+  // The control's accessible name when no label names it; empty leaves it
+  // to Qt, which reads the caption or text.
+  virtual QString OwnAccessibleName() const { return {}; }
+  // Gives the widget the accessible name and description (a control whose
+  // widget has parts of its own gives them the name too).
+  virtual void ApplyAccessibleTexts(const QString& name, const QString& description);
+  // The shown text changed: the controls this one labels are named anew.
+  void ShownTextChanged();
+  // Names the control again from its labels or its own caption.
+  void UpdateAccessibleTexts();
+
   Form& form_;
 
  private:
@@ -311,6 +339,11 @@ class Control {
   bool enabled_ = true;
   bool tabStop_ = true;
   QString toolTip_;
+  // The controls that name and describe this one, and those that this one
+  // names or describes (kept both ways, so either may go first).
+  std::vector<Control*> labels_;
+  Control* descriptionLabel_ = nullptr;
+  std::vector<Control*> labelled_;
   forms::PointerShape pointer_ = forms::PointerShape::Default;
   FontState font_;
 

@@ -1,6 +1,7 @@
 #include "forms/form.h"
 
 #include "automation/error.h"
+#include "forms/accessibility.h"
 #include "forms/command_button.h"
 #include "forms/control_widget.h"
 #include "forms/dispatch_scope.h"
@@ -9,6 +10,7 @@
 #include "forms/handler_errors.h"
 #include "forms/pointer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -94,12 +96,14 @@ class FormWidget : public QWidget, public detail::WidgetLink {
 
 Form::Form(const QString& name)
     : name_(name), dispatch_(std::make_shared<detail::FormDispatch>()), font_{.name = GuiFontFace()} {
+  detail::InstallAccessibleFactory();
   auto* widget = new FormWidget(this);
   widget->setObjectName(name);
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
   widget_ = widget;
   g_forms.push_back(this);
   ApplyWindowFlags();
+  ApplyAccessibleRole();
   ApplyFont();
   ApplyColors();
   ApplyGeometry();
@@ -129,7 +133,24 @@ Form::~Form() {
 void Form::SetBorderStyle(FormBorder border) {
   border_ = border;
   ApplyWindowFlags();
+  ApplyAccessibleRole();
   ApplyGeometry();
+}
+
+void Form::SetAlert(bool alert) {
+  alert_ = alert;
+  ApplyAccessibleRole();
+}
+
+void Form::ApplyAccessibleRole() {
+  if (widget_ == nullptr) return;
+  QAccessible::Role role = QAccessible::Dialog;
+  if (alert_) {
+    role = QAccessible::AlertMessage;
+  } else if (border_ == FormBorder::Sizable) {
+    role = QAccessible::Window;
+  }
+  widget_->setProperty(detail::kWindowRoleProperty, static_cast<int>(role));
 }
 
 void Form::SetControlBox(bool controlBox) {

@@ -86,6 +86,12 @@ class Form {
   QString Caption() const;
   void SetCaption(const QString& caption);
 
+  // A window that says something and waits for the answer (a message box):
+  // assistive technology reads it out as an alert when it appears. Other
+  // windows are dialogs to it. The window's accessible name is its caption.
+  bool Alert() const { return alert_; }
+  void SetAlert(bool alert);
+
   // Outer place and size in twips, the border and caption included; Scale*
   // is the inner area that holds the controls.
   int Left() const { return left_; }
@@ -246,6 +252,7 @@ class Form {
   void HandleHidden();
   void UnloadWithMode(UnloadMode mode);
   void ApplyWindowFlags();
+  void ApplyAccessibleRole();
   void ApplyGeometry();
   void ApplyFont();
   void ApplyColors();
@@ -262,6 +269,7 @@ class Form {
   bool controlBox_ = true;
   bool showInTaskbar_ = true;
   bool topmost_ = false;
+  bool alert_ = false;
   int left_ = 0;
   int top_ = 0;
   int width_ = 4800;

@@ -18,6 +18,8 @@ class Frame : public Control {
 
  protected:
   void CopyFrom(const Control& other) override;
+  QString ShownText() const override;
+  QString OwnAccessibleName() const override;
 
  private:
   QString caption_;

@@ -83,6 +83,7 @@ void Label::ApplyText() {
   label->setAlignment(ToQt(alignment_));
   label->setFrameShape(border_ == Border::FixedSingle ? QFrame::Box : QFrame::NoFrame);
   FitToCaption();
+  ShownTextChanged();
 }
 
 void Label::ApplyFont() {

@@ -9,6 +9,10 @@
 // and height, or with WordWrap only its height at the width it has.
 namespace corvimo::forms {
 
+// The caption as shown: access-key marks removed, "&&" as "&", CR LF as a
+// line break.
+QString ShownCaption(const QString& caption);
+
 class Label : public Control {
  public:
   explicit Label(const ControlSite& site);
@@ -29,6 +33,8 @@ class Label : public Control {
  protected:
   void ApplyFont() override;
   void CopyFrom(const Control& other) override;
+  // A label is read as the text it shows (Qt's own name of a label).
+  QString ShownText() const override { return ShownCaption(caption_); }
 
  private:
   void ApplyText();
@@ -40,9 +46,5 @@ class Label : public Control {
   TextAlign alignment_ = TextAlign::Left;
   Border border_ = Border::None;
 };
-
-// The caption as shown: access-key marks removed, "&&" as "&", CR LF as a
-// line break.
-QString ShownCaption(const QString& caption);
 
 }  // namespace corvimo::forms

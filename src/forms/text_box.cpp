@@ -116,6 +116,7 @@ void TextBox::OnEditorTextChanged() {
   const QString now = Text();
   if (now == lastText_) return;
   lastText_ = now;
+  ShownTextChanged();
   Fire(Change);
 }
 

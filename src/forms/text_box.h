@@ -60,6 +60,7 @@ class TextBox : public Control {
   void ApplyColors() override;
   void CopyFrom(const Control& other) override;
   bool AcceptsTypedCharacter(std::int16_t keyAscii) override;
+  QString ShownText() const override { return Text(); }
 
  private:
   QWidget* CreateEditor();

@@ -1,5 +1,8 @@
 #include "forms/toggle_control.h"
 
+#include "forms/accessibility.h"
+#include "forms/label.h"
+
 #include <QAbstractButton>
 
 namespace corvimo::forms {
@@ -9,7 +12,13 @@ void ToggleControl::SetCaption(const QString& caption) {
   if (auto* button = qobject_cast<QAbstractButton*>(Widget())) {
     button->setText(QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   }
+  UpdateAccessibleTexts();
+  ShownTextChanged();
 }
+
+QString ToggleControl::ShownText() const { return ShownCaption(caption_); }
+
+QString ToggleControl::OwnAccessibleName() const { return detail::AccessibleText(ShownText()); }
 
 bool ToggleControl::OnAccessKey() {
   if (!TakeFocusForPress(Qt::ShortcutFocusReason)) return true;

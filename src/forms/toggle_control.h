@@ -25,6 +25,8 @@ class ToggleControl : public Control {
   void CopyFrom(const Control& other) override;
   // The access key clicks the control after the focus has moved to it.
   bool OnAccessKey() override;
+  QString ShownText() const override;
+  QString OwnAccessibleName() const override;
 
  private:
   QString caption_;

@@ -112,6 +112,13 @@ void FormInspectionRpt::BuildFormatPanel(forms::PictureBox* panel) {
   txtID = Add<forms::TextBox>(QStringLiteral("txtID"),
                               {kFieldLeft + 30, 1590, kPanelWidth - kFieldLeft - 360, 255}, panel);
   txtID->SetBorderStyle(forms::Border::None);
+  // Each field is read as the check box that puts it into the report.
+  txtFeatureName->SetLabels({chkFeatureName});
+  lblSeqNum->SetDescriptionLabel(chkSeqNum);
+  lblFeatureType->SetDescriptionLabel(chkFeatureType);
+  cboCharClass->SetLabels({chkCharClass});
+  cboIDData->SetLabels({chkIDData});
+  txtID->SetLabels({chkIDData});
 
   // The graph preview and what the printed report shows besides the
   // headings.
@@ -124,6 +131,7 @@ void FormInspectionRpt::BuildFormatPanel(forms::PictureBox* panel) {
   chkColHead->Move(5640, 4830, kPanelWidth - 5640, 315);
   chkShowGraph = check("chkShowGraph", 5220, "[Feature Graph]", true);
   chkShowGraph->Move(5640, 5220, kPanelWidth - 5640, 315);
+  picGraphic->SetLabels({chkShowGraph});
 }
 
 void FormInspectionRpt::BuildGrid(forms::PictureBox* panel) {
@@ -152,6 +160,8 @@ void FormInspectionRpt::BuildGrid(forms::PictureBox* panel) {
     box->SetBorderStyle(forms::Border::None);
     box->SetBackColor(forms::kSysColorButtonFace);
     box->SetTag(QStringLiteral("-1"));
+    // A title is read as the title it shows.
+    box->SetLabels({box});
     // A title is a caption: it never scrolls.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(box->Widget())) {
       area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -174,6 +184,8 @@ void FormInspectionRpt::BuildGrid(forms::PictureBox* panel) {
           txtData, line * 6 + p, {p * kBoxWidth, line * kBoxHeight, kBoxWidth, kBoxHeight}, picData);
       box->SetText(QStringLiteral("0.0000"));
       box->SetAlignment(forms::TextAlign::Right);
+      // Read as the row and the column it stands in: "X Nominal".
+      box->SetLabels({txtRowTitle[line], txtColTitle[p]});
     }
   }
   vsResults =

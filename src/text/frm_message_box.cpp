@@ -52,6 +52,8 @@ FrmMessageBox::FrmMessageBox() : Form(QStringLiteral("frmMessageBox")) {
   SetShowInTaskbar(false);
   SetCaption(QStringLiteral("Message Box"));
   Move(0, 0, 5430, 1830);
+  // A message is read out as it appears, as the alert it is.
+  SetAlert(true);
 
   Timer1 = Add<forms::Timer>(QStringLiteral("Timer1"));
   Timer1->SetInterval(250);

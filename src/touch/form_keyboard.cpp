@@ -20,6 +20,7 @@ constexpr std::int32_t kCaptionShift = 110040;
 constexpr std::int32_t kCaptionDelete = 110041;
 constexpr std::int32_t kCaptionEnter = 110036;
 constexpr std::int32_t kCaptionCancel = 110005;
+constexpr std::int32_t kCaptionSpace = 110034;
 
 const QString kShift = QStringLiteral("SHIFT");
 const QString kSpace = QStringLiteral("SPACE");
@@ -80,6 +81,7 @@ FormKeyboard::FormKeyboard() : Form(QStringLiteral("FormKeyboard")) {
   txtValue = Add<forms::TextBox>(QStringLiteral("txtValue"), {180, 510, 9990, 360});
   txtValue->SetFontName(QStringLiteral("MS Sans Serif"));
   txtValue->SetFontSize(9.75);
+  txtValue->SetLabels({lblPrompt});
 
   forms::CommandButton* first = Add<forms::CommandButton>(cmdKey, 0, {180, 1230, 570, 480});
   first->SetFontName(QStringLiteral("MS Sans Serif"));
@@ -270,6 +272,9 @@ void FormKeyboard::FitCaptions() {
       key->SetCaption(kShiftSymbol);
       key->SetFontSize(kKeyFontSize);
     }
+    // The space bar shows no caption; its tool tip says what it is, and is
+    // what assistive technology reads.
+    if (key->Tag() == kSpace) key->SetToolTipText(text::GetResString(kCaptionSpace));
   }
 }
 

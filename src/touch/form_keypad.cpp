@@ -71,6 +71,10 @@ FormKeypad::FormKeypad() : Form(QStringLiteral("FormKeypad")) {
   lblNumber->SetFontSize(kNumberFontSize);
   lblNumber->SetFontBold(true);
   lblNumber->SetCaption(QStringLiteral("0.0"));
+  // The number is read with what it is the number of; the panel around it,
+  // which has the focus when the keypad opens, is named by the prompt.
+  lblNumber->SetDescriptionLabel(lblPrompt);
+  picNumber->SetLabels({lblPrompt});
 
   auto addKey = [this](const char* name, const QString& caption) {
     forms::CommandButton* key = Add<forms::CommandButton>(QString::fromLatin1(name));

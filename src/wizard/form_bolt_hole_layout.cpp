@@ -46,6 +46,14 @@ FormBoltHole::FormBoltHole() : Form(QStringLiteral("FormBoltHole")) {
   // The nominal boxes are white at design; EnableControl gives them the
   // scheme's colours from their first enabling on.
   for (int i : {0, 1, 2, 3, 4, 17, 20, 23, 26}) txtData[i]->SetBackColor(forms::kColorWhite);
+  // A page reads as its heading, so the focus coming onto a page announces
+  // what the operator is asked there; each mode and feature type is
+  // explained by the text beside it.
+  for (int page = 0; page < 8; ++page) picAgent[page]->SetLabels({lblHeading[page]});
+  optMode[0]->SetDescriptionLabel(Label2[0]);
+  optMode[1]->SetDescriptionLabel(Label2[1]);
+  optType[0]->SetDescriptionLabel(Label2[3]);
+  optType[1]->SetDescriptionLabel(Label2[2]);
   WireEvents();
 }
 
@@ -143,6 +151,7 @@ void FormBoltHole::AddParameterRow(forms::PictureBox* page, int index, int label
   label->SetAlignment(forms::TextAlign::Right);
   forms::TextBox* box = Add(txtParam, index, {boxLeft, top, 1800, 285}, page);
   box->SetTag(QString::fromLatin1(tag));
+  box->SetLabels({label});
 }
 
 void FormBoltHole::BuildCircleParameterPage() {
@@ -167,6 +176,7 @@ void FormBoltHole::BuildCircleParameterPage() {
   clear->SetAlignment(forms::TextAlign::Right);
   Add(optClearDir, 0, {4425, 4260, 765, 480}, page)->SetTag(QStringLiteral("ClearDir"));
   Add(optClearDir, 1, {5385, 4260, 765, 480}, page)->SetTag(QStringLiteral("ClearDir"));
+  for (int i : {0, 1}) optClearDir[i]->SetDescriptionLabel(clear);
 }
 
 void FormBoltHole::AddDataBox(forms::Control* container, int index, int left, int top, int width, int height,
@@ -196,6 +206,7 @@ void FormBoltHole::BuildPatternNominalPage() {
     label->SetCaption(QString::fromLatin1(rows[i].caption));
     label->SetAlignment(forms::TextAlign::Center);
     AddDataBox(page, i, 3075, rows[i].top, 1200, 285, rows[i].tag);
+    txtData[i]->SetLabels({label, nominal});
   }
 }
 
@@ -270,12 +281,18 @@ void FormBoltHole::BuildToleranceGrid(const ToleranceGridDesign& design) {
     AddDataBox(grid, row.plus, kPlusColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.plusTag);
     if (row.minus >= 0)
       AddDataBox(grid, row.minus, kMinusColumn, row.top, kGridBoxWidth, kGridBoxHeight, row.minusTag);
+    // A box is read as its row and its column: "X + Tol".
+    const int boxes[] = {row.nominal, row.plus, row.minus};
+    for (int c = 0; c < 3; ++c) {
+      if (boxes[c] >= 0) txtData[boxes[c]]->SetLabels({lblRow[row.label], lblCol[design.firstColumnTitle + c]});
+    }
   }
 
   AddCharClassLabel(page, design.charClassIndex, design.charClassLabelTop);
   forms::ComboBox* list =
       Add(cboCharClass, design.charClassIndex, {3600, design.charClassListTop, 3255, 315}, page);
   list->SetStyle(forms::ComboStyle::DropDownList);
+  list->SetLabels({lblCharClass[design.charClassIndex]});
   Add(chkIncludeValues, design.includeValuesIndex,
       {180, design.includeValuesTop, 6735, design.includeValuesHeight}, page)
       ->SetCaption(Text("[Include values in report]"));
@@ -316,6 +333,7 @@ void FormBoltHole::BuildRectangleParameterPage() {
   clear->SetAlignment(forms::TextAlign::Right);
   Add(optClearDir, 2, {4740, 4245, 765, 480}, page)->SetTag(QStringLiteral("ClearDir"));
   Add(optClearDir, 3, {5715, 4245, 765, 480}, page)->SetTag(QStringLiteral("ClearDir"));
+  for (int i : {2, 3}) optClearDir[i]->SetDescriptionLabel(clear);
 }
 
 void FormBoltHole::BuildOrderPage() {
@@ -345,6 +363,8 @@ void FormBoltHole::BuildOrderPage() {
   }
   for (int i = 0; i < 4; ++i) {
     Add(optOrder, i, {orders[i].left, orders[i].top, 2800, 540}, page)->SetCaption(Text(orders[i].caption));
+    // The picture shows the order its option names.
+    picPattern[i]->SetLabels({optOrder[i]});
   }
 }
 
