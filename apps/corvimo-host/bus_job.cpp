@@ -84,7 +84,11 @@ int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& in
 
   PrintAgentStart(options.command, out);
   if (!job.Start(options.command, &error)) {
-    err << "corvimo-host: the agent did not start: " << error << Qt::endl;
+    err << "corvimo-host: the agent did not start: " << error;
+    if (error.contains(QLatin1String("CORVIMO_OPERATOR_SCRIPT"))) {
+      err << " (this agent program has no scripted operator: run on a display with --operator person)";
+    }
+    err << Qt::endl;
     return 1;
   }
   if (options.script) quiet.start();
