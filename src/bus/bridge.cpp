@@ -39,6 +39,16 @@ class WaitDepth {
   WaitDepth& operator=(const WaitDepth&) = delete;
 };
 
+// Kind 3, as late-bound callers send a call that may be either: the
+// member's method when it has one, else its property get.
+automation::CallKind MethodOrGet(const automation::Dispatch& object, const QString& member) {
+  if (object.DispId(member, automation::CallKind::Method) < 0 &&
+      object.DispId(member, automation::CallKind::PropertyGet) >= 0) {
+    return automation::CallKind::PropertyGet;
+  }
+  return automation::CallKind::Method;
+}
+
 bool IsUniqueName(const QString& name) { return name.startsWith(QLatin1Char(':')) && name.size() > 1; }
 
 QVariant ObjectStruct(const WireObject& ref) {
@@ -580,7 +590,8 @@ void Bridge::HandleInvoke(const QDBusMessage& message, const ExportEntry& entry)
       Raise(errc::Busy, kSource,
             QStringLiteral("Busy: %1 calls are already waiting inside each other").arg(waitDepth));
     }
-    const automation::CallKind kind = KindFromWire(in[1].toInt());
+    const automation::CallKind kind = in[1].toInt() == kWireMethodOrGet ? MethodOrGet(*entry.object, member)
+                                                                          : KindFromWire(in[1].toInt());
     Decoder decoder(codec);
     automation::Args args = decoder.Arguments(in[2]);
     const automation::Args before = args;

@@ -69,6 +69,8 @@ inline constexpr const char* kInvokeReplySignature = "va(iv)";
 inline constexpr int kWireMethod = 1;
 inline constexpr int kWirePropertyGet = 2;
 inline constexpr int kWirePropertyLet = 4;
+// Method or property get, whichever the member has (the method when both).
+inline constexpr int kWireMethodOrGet = 3;
 int KindToWire(automation::CallKind kind);
 // Raises 5 for a number that names no kind.
 automation::CallKind KindFromWire(int kind);

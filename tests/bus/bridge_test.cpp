@@ -209,6 +209,18 @@ TEST_F(BridgeTest, ByReferenceArgumentsComeBackChangedAndAFailedCallWritesNothin
   EXPECT_EQ(Get(remote_, "value"), Variant(std::int32_t{12}));
 }
 
+TEST_F(BridgeTest, KindThreeCallsTheMethodOrElseReadsTheProperty) {
+  Let(remote_, "Value", Variant(std::int32_t{8}));
+  const QDBusMessage get = RawInvoke(client_->Connection(), QStringLiteral("Value"), 3, [](QDBusArgument&) {});
+  ASSERT_EQ(get.type(), QDBusMessage::ReplyMessage) << get.errorMessage().toStdString();
+  EXPECT_EQ(get.arguments().value(0).value<QDBusVariant>().variant().toInt(), 8);
+  const QDBusMessage method = RawInvoke(client_->Connection(), QStringLiteral("Echo"), 3, [](QDBusArgument& a) {
+    a << QDBusVariant(QStringLiteral("called"));
+  });
+  ASSERT_EQ(method.type(), QDBusMessage::ReplyMessage) << method.errorMessage().toStdString();
+  EXPECT_EQ(method.arguments().value(0).value<QDBusVariant>().variant().toString(), QStringLiteral("called"));
+}
+
 TEST_F(BridgeTest, ErrorsCrossWithNumberSourceAndDescription) {
   AutomationError error(0, {}, {});
   EXPECT_EQ(ErrorOf([&] { Call(remote_, "Fail", {std::int32_t{5001}, "RegEntry.OpenInternal", "Key not found"}); },
@@ -373,7 +385,7 @@ TEST_F(BridgeTest, BadInputGetsAnAutomationErrorAndTheServerGoesOn) {
   };
   const std::vector<Case> cases = {
       {"unknown member", QStringLiteral("Nope"), 1, [](QDBusArgument&) {}, errc::NoSuchMember},
-      {"unknown call kind", QStringLiteral("Echo"), 3, [](QDBusArgument&) {}, errc::InvalidProcedureCall},
+      {"unknown call kind", QStringLiteral("Echo"), 5, [](QDBusArgument&) {}, errc::InvalidProcedureCall},
       {"unknown tag", QStringLiteral("Echo"), 1,
        [&](QDBusArgument& a) { a << tagged(9, QVariant::fromValue(uchar(0))); }, errc::TypeMismatch},
       {"Single with a text payload", QStringLiteral("Echo"), 1,
