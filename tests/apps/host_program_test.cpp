@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include "bus/bridge.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvimo;
@@ -194,6 +196,38 @@ TEST(HostProgram, TheShippingAgentRefusesAScriptedOperatorWithAClearLine) {
   const Finished f = WaitForHost(*host, 60000);
   EXPECT_EQ(f.exitCode, 1);
   EXPECT_TRUE(f.errors.contains(QLatin1String("CORVIMO_OPERATOR_SCRIPT"))) << f.errors.toStdString();
+}
+
+TEST(InstalledAgent, TheActivationFileStartsTheAgentFromAPrefixWithASpace) {
+  QTemporaryDir scratch;
+  const QString prefix = scratch.filePath(QStringLiteral("with space"));
+  QProcess install;
+  install.setProcessChannelMode(QProcess::MergedChannels);
+  install.start(QStringLiteral(CORVIMO_CMAKE),
+                {QStringLiteral("--install"), QStringLiteral(CORVIMO_BINARY_DIR), QStringLiteral("--prefix"), prefix});
+  ASSERT_TRUE(install.waitForFinished(120000));
+  ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+  test_support::HostInstallation installation;
+  ASSERT_TRUE(installation.Ok()) << installation.Error().toStdString();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("CORVIMO_PROGRAM_DIR"));  // the installed program finds its own folder
+  bus::PrivateBus privateBus({QDir(prefix).filePath(QStringLiteral("share/dbus-1/services"))}, environment);
+  ASSERT_TRUE(privateBus.IsRunning()) << privateBus.Error().toStdString();
+  {
+    bus::Bridge host(QDBusConnection::connectToBus(privateBus.Address(), QStringLiteral("installed-host")));
+    automation::ObjectRef agent;
+    try {
+      agent = host.CreateInOwnProcess(QStringLiteral("Corvimo.Measure"),
+                                      {{QStringLiteral("CORVIMO_REGISTRY"), installation->registryFile},
+                                       {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
+    } catch (const automation::AutomationError& e) {
+      FAIL() << e.what();
+    }
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(automation::Get(agent, "Name"), automation::Variant("Corvimo"));
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("installed-host"));
 }
 
 }  // namespace
