@@ -8,6 +8,7 @@
 #include "support/printers.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -186,6 +187,36 @@ TEST_F(AgentProgramTest, TheLauncherSaysWhyItCannotStartAnAgent) {
   QDBusMessage wrong = start;
   wrong << QStringLiteral("Corvimo.Measure");
   EXPECT_EQ(agents_->Bridge().CallAndWait(wrong).errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+}
+
+TEST(AgentProgramOptions, HelpAndVersionNeedNoDisplayAndAnUnknownOptionIsRefused) {
+  struct Case {
+    const char* argument;
+    int exitCode;
+    const char* says;  // on standard output for 0, on standard error otherwise
+  };
+  const Case cases[] = {
+      {"--help", 0, "org.corvimo.progid.corvimo.measure"},
+      {"--version", 0, "corvimo-measure "},
+      {"--frobnicate", 2, "frobnicate"},
+      {"stray", 2, "stray"},
+  };
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(CORVIMO_MEASURE_PROGRAM), {QString::fromLatin1(c.argument)});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.exitCode);
+    const QString text = QString::fromUtf8(c.exitCode == 0 ? program.readAllStandardOutput()
+                                                           : program.readAllStandardError());
+    EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+  }
 }
 
 }  // namespace
