@@ -90,7 +90,7 @@ QString ClassRegistryFile(QString* why) {
 // per host. It needs no display of its own.
 int RunLauncher(int argc, char** argv, const QString& address, const ProgramOptions& options) {
   QCoreApplication app(argc, argv);
-  const QDBusConnection connection = ConnectToBus(address, QStringLiteral("corvimo-measure"));
+  QDBusConnection connection = ConnectToBus(address, QStringLiteral("corvimo-measure"));
   bus::ProcessLauncher::Options launch;
   launch.progId = QString::fromLatin1(agent::kMeasureProgId);
   launch.program = QCoreApplication::applicationFilePath();

@@ -120,7 +120,10 @@ void ProcessLauncher::HandleStart(const QDBusMessage& message) {
                                                                            .arg(options_.progId))));
     return;
   }
-  const auto given = qdbus_cast<CreationEnvironment>(message.arguments().value(1).value<QDBusArgument>());
+  const QVariant wire = message.arguments().value(1);
+  const auto given = wire.metaType() == QMetaType::fromType<QDBusArgument>()
+                         ? qdbus_cast<CreationEnvironment>(wire.value<QDBusArgument>())
+                         : wire.value<CreationEnvironment>();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // The bus's own display and locale are not the caller's: the process gets
   // the caller's or none.

@@ -147,11 +147,13 @@ TEST_F(AgentProgramTest, AHostThatReleasesItsAgentAndCreatesAnotherAtOnceGetsAWo
 }
 
 TEST_F(AgentProgramTest, TheLauncherSaysWhyItCannotStartAnAgent) {
-  QDBusMessage start = QDBusMessage::createMethodCall(QString::fromLatin1(apps_test::kAgentBusName),
-                                                      QStringLiteral("/org/corvimo/Launcher"),
-                                                      QStringLiteral("org.corvimo.Launcher"), QStringLiteral("Start"));
+  auto start = [] {
+    return QDBusMessage::createMethodCall(QString::fromLatin1(apps_test::kAgentBusName),
+                                          QStringLiteral("/org/corvimo/Launcher"),
+                                          QStringLiteral("org.corvimo.Launcher"), QStringLiteral("Start"));
+  };
   auto startWith = [&](const bus::CreationEnvironment& environment) {
-    QDBusMessage call = start;
+    QDBusMessage call = start();
     call << QStringLiteral("Corvimo.Measure") << QVariant::fromValue(environment);
     return agents_->Bridge().CallAndWait(call);
   };
@@ -184,7 +186,7 @@ TEST_F(AgentProgramTest, TheLauncherSaysWhyItCannotStartAnAgent) {
     const QString text = reply.arguments().value(0).toString() + reply.errorMessage();
     EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
   }
-  QDBusMessage wrong = start;
+  QDBusMessage wrong = start();
   wrong << QStringLiteral("Corvimo.Measure");
   EXPECT_EQ(agents_->Bridge().CallAndWait(wrong).errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
 }

@@ -147,15 +147,6 @@ def main(address, registry):
           e is not None and e.name == AUTOMATION_ERROR and e.number == 438 and e.source != '',
           e and (e.name, e.number, e.source))
 
-    # A context of our own: the agent calls it back while Initialize waits.
-    context = Context(bus, '/org/example/Context')
-    reference = dbus.Struct((bus.get_unique_name(), dbus.ObjectPath('/org/example/Context')), signature='so',
-                            variant_level=1)
-    ready = on_agent('Initialize', METHOD, reference, dbus.String('CIRCLE', variant_level=1))
-    check('Initialize with our own context answers a Boolean', isinstance(ready, dbus.Boolean), repr(ready))
-    check('the agent called our context back during Initialize',
-          context.calls.count('SessionProperty') >= 2, context.calls)
-
     second = dbus.bus.BusConnection(address)
     e = error_of(lambda: invoke(second, owner, path, 'Mode', LET, dbus.Int16(0)))
     check('a second connection finds no object there',
@@ -166,6 +157,14 @@ def main(address, registry):
     check('a second connection finds no factory in our agent process',
           e is not None and e.name == 'org.freedesktop.DBus.Error.UnknownObject', e and e.name)
     check('the refused call changed nothing', on_agent('Mode', GET) == 1)
+
+    # A context of our own: the agent calls it back while Initialize waits.
+    context = Context(bus, '/org/example/Context')
+    reference = dbus.Struct((bus.get_unique_name(), dbus.ObjectPath('/org/example/Context')), signature='so')
+    ready = on_agent('Initialize', METHOD, reference, dbus.String('CIRCLE'))
+    check('Initialize with our own context answers a Boolean', isinstance(ready, dbus.Boolean), repr(ready))
+    check('the agent called our context back during Initialize',
+          context.calls.count('SessionProperty') >= 2, context.calls)
 
     on_agent('Terminate', METHOD)
     bus.get_object(owner, path, introspect=False).Release(
