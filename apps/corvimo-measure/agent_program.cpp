@@ -186,7 +186,7 @@ int RunAgentProgram(int argc, char** argv, const ProgramOptions& options) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QCommandLineParser parser;
-  const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const QCommandLineOption versionOption(QStringLiteral("version"));
   const QCommandLineOption addressOption(QStringLiteral("address"), QString(), QStringLiteral("address"));
   const QCommandLineOption hostOption(QStringLiteral("serve-for"), QString(), QStringLiteral("host"));

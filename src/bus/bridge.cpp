@@ -168,6 +168,7 @@ ObjectRef Bridge::Import(const WireObject& ref) {
 
 void Bridge::ForgetProxy(const QString& owner, const QString& path, quint64 received) {
   const QString key = ProxyKey(owner, path);
+  const bool gone = gone_.contains(owner);
   const auto it = proxies_.find(key);
   if (it != proxies_.end() && it->expired()) {
     proxies_.erase(it);
@@ -178,7 +179,7 @@ void Bridge::ForgetProxy(const QString& owner, const QString& path, quint64 rece
       gone_.remove(owner);
     }
   }
-  if (received == 0 || gone_.contains(owner) || !connection_.isConnected()) return;
+  if (received == 0 || gone || !connection_.isConnected()) return;
   QDBusMessage release = QDBusMessage::createMethodCall(owner, path, QString::fromLatin1(kObjectInterface),
                                                         QStringLiteral("Release"));
   release << QVariant::fromValue<quint32>(static_cast<quint32>(qMin<quint64>(received, UINT32_MAX)));
