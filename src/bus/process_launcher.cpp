@@ -163,6 +163,10 @@ void ProcessLauncher::HandleStart(const QDBusMessage& message) {
     Fail(*it, QStringLiteral("its process did not get ready within %1 ms").arg(options_.startTimeoutMs));
     process->kill();
   });
+  connect(process, &QProcess::started, this, [this, process] {
+    const auto it = processes_.find(process);
+    if (it != processes_.end()) it->pid = process->processId();
+  });
   connect(process, &QProcess::readyReadStandardOutput, this, [this, process] { OnOutput(process); });
   connect(process, &QProcess::finished, this,
           [this, process](int code, QProcess::ExitStatus status) { OnEnded(process, code, status); });
@@ -213,7 +217,7 @@ void ProcessLauncher::OnEnded(QProcess* process, int code, QProcess::ExitStatus 
   } else if (status == QProcess::CrashExit || code != 0) {
     // An agent's unclean end is told here: its host only sees it leave.
     std::fprintf(stderr, "corvimo-measure: the agent process %lld for %s %s\n",
-                 static_cast<long long>(process->processId()), qPrintable(it->request.service()),
+                 static_cast<long long>(it->pid), qPrintable(it->request.service()),
                  status == QProcess::CrashExit ? "crashed" : qPrintable(QStringLiteral("ended with code %1").arg(code)));
   }
   processes_.erase(it);

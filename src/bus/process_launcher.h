@@ -70,6 +70,7 @@ class ProcessLauncher : public QDBusVirtualObject {
     QDBusMessage request;  // answered once the process is ready or has failed
     QString output;
     bool answered = false;
+    qint64 pid = 0;
     QTimer* deadline = nullptr;
   };
 

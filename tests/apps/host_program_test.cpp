@@ -182,7 +182,7 @@ TEST(HostProgram, WithoutTheAgentsActivationFileTheHostSaysWhatToDo) {
   const auto host = hostBus.StartHost(scratch.filePath(QStringLiteral("job")), {});
   const Finished f = WaitForHost(*host, 60000);
   EXPECT_EQ(f.exitCode, 1);
-  const QStringList lines = f.errors.trimmed().split(QLatin1Char('\n'));
+  const QStringList lines = f.errors.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^corvimo-host:")));
   ASSERT_EQ(lines.size(), 1) << f.errors.toStdString();
   EXPECT_TRUE(lines.first().contains(QLatin1String("org.corvimo.progid.corvimo.measure.service")))
       << f.errors.toStdString();

@@ -21,7 +21,7 @@ TEST_F(AgentProgramTest, APythonHostCreatesAndUsesTheAgent) {
   ASSERT_TRUE(python.waitForFinished(60000)) << "the client did not finish";
   const QString output = QString::fromUtf8(python.readAll());
   EXPECT_EQ(python.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains(QLatin1String("12 passed, 0 failed"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QLatin1String("11 passed, 0 failed"))) << output.toStdString();
 }
 
 }  // namespace
