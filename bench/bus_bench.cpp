@@ -14,7 +14,9 @@
 //                     the operator, and 10 s for a command (percent of one
 //                     core, counter cpu_percent)
 //   ResidentMemory    the agent's resident memory beside a bare Qt Widgets
-//                     program (this program started as one), in kB
+//                     program (this program started as one), in kB: an
+//                     agent in a job (its wizard on the first page), and a
+//                     fresh agent process that has only made its object
 //   CreateToFirstAnswer  from the host's creation request (the launcher runs
 //                     already) to the agent's first answer, the start of the
 //                     agent's own process included; then released
@@ -296,6 +298,13 @@ void ResidentMemory(benchmark::State& state) {
     bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-widgets")});
     bare.waitForReadyRead(10000);
     Spin(300);
+    // Where the agent's memory goes: an agent process that has only made
+    // its object (libraries, bus, class registry), and one in a job with
+    // its wizard on the first page.
+    automation::ObjectRef fresh = automation::CreateObject(QStringLiteral("Corvimo.Measure"));
+    Spin(300);
+    state.counters["agent_created_kB"] = static_cast<double>(StatOf(ProcessOf(*scene->agents, fresh)).residentKb);
+    fresh.reset();
     state.counters["agent_kB"] = static_cast<double>(StatOf(scene->agentPid).residentKb);
     state.counters["bare_widgets_kB"] = static_cast<double>(StatOf(bare.processId()).residentKb);
     bare.kill();
