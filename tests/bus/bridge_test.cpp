@@ -4,6 +4,7 @@
 #include "bus/bus_errors.h"
 #include "bus/bus_names.h"
 #include "bus_fixture.h"
+#include "bus_monitor.h"
 #include "fake_peer.h"
 #include "support/printers.h"
 #include "test_objects.h"
@@ -354,6 +355,35 @@ TEST_F(BridgeTest, OnlyTheCreatorMayCallAndARefusedCallChangesNothing) {
   const ObjectRef stolen = intruderBridge.Resolve({proxy->Owner(), proxy->Path()}, proxy->Owner());
   EXPECT_EQ(ErrorOf([&] { Let(stolen, "Value", Variant(std::int32_t{99})); }), buserr::ServerUnavailable);
   EXPECT_EQ(Get(remote_, "Value"), Variant(std::int32_t{3}));
+}
+
+TEST_F(BridgeTest, NoReplyGoesToACallThatAskedForNone) {
+  corvimo::bus::testing::BusMonitor monitor(bus_->Address());
+  ASSERT_TRUE(monitor.Ready());
+  const QString server = server_->UniqueName();
+  int replies = 0;  // from the server, so far
+  auto repliesFromServer = [&] {
+    monitor.Drain([&](DBusMessage* m) {
+      if (dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+          server == QLatin1String(dbus_message_get_sender(m))) {
+        ++replies;
+      }
+    });
+    return replies;
+  };
+  // A release that keeps the object (count 0), sent as a release is: with
+  // "no reply expected".
+  const auto* proxy = dynamic_cast<const corvimo::bus::RemoteObject*>(remote_.get());
+  QDBusMessage release = QDBusMessage::createMethodCall(proxy->Owner(), proxy->Path(),
+                                                        QStringLiteral("org.corvimo.Automation"),
+                                                        QStringLiteral("Release"));
+  release << QVariant::fromValue<quint32>(0);
+  ASSERT_TRUE(client_->Connection().send(release));
+  SpinUntil([] { return false; }, 300);
+  EXPECT_EQ(repliesFromServer(), 0) << "the server answered a release that asked for no answer";
+  // A call that asks is answered, as the monitor sees.
+  EXPECT_EQ(Get(remote_, "Value"), Variant(std::int32_t{0}));
+  EXPECT_TRUE(SpinUntil([&] { return repliesFromServer() > 0; }, 2000));
 }
 
 TEST_F(BridgeTest, AReferenceToAnObjectHandedToSomebodyElseIsRefused) {
