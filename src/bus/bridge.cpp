@@ -7,6 +7,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QDBusUnixFileDescriptor>
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -409,7 +410,7 @@ ObjectRef Bridge::CreateRemoteFrom(const QString& owner, const QString& progId) 
   return ImportCreated(reply, owner, progId, owner);
 }
 
-ObjectRef Bridge::CreateInOwnProcess(const QString& progId, const Environment& environment) {
+ObjectRef Bridge::CreateInOwnProcess(const QString& progId, const Environment& environment, int console) {
   const QString name = BusNameForProgId(progId);
   if (name.isEmpty() || !ready_) return {};
   static const QMetaType registered = qDBusRegisterMetaType<Environment>();
@@ -417,6 +418,9 @@ ObjectRef Bridge::CreateInOwnProcess(const QString& progId, const Environment& e
   QDBusMessage start = QDBusMessage::createMethodCall(name, QString::fromLatin1(kLauncherPath),
                                                       QString::fromLatin1(kLauncherInterface), QStringLiteral("Start"));
   start << progId << QVariant::fromValue(environment);
+  if (console >= 0 && connection_.connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing)) {
+    start << QVariant::fromValue(QDBusUnixFileDescriptor(console));
+  }
   const QDBusMessage reply = Await(start, QString(), createTimeoutMs_, progId);
   if (reply.type() == QDBusMessage::ErrorMessage) {
     if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||

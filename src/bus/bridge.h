@@ -109,8 +109,10 @@ class Bridge : public QDBusVirtualObject {
   // for this caller with `environment`, and that process makes the object.
   // An empty reference when nobody serves the ProgID; raises the launcher's
   // or the process's error when they refuse.
+  // `console`, when not -1, is a file descriptor for the process's standard
+  // error (the host's terminal, say).
   using Environment = QMap<QString, QString>;
-  automation::ObjectRef CreateInOwnProcess(const QString& progId, const Environment& environment);
+  automation::ObjectRef CreateInOwnProcess(const QString& progId, const Environment& environment, int console = -1);
   // Lets automation::CreateObject reach classes served on this bus, for
   // every ProgID no in-process factory is registered for.
   void InstallClassResolver();

@@ -7,6 +7,7 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
+#include <QDBusUnixFileDescriptor>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -18,6 +19,8 @@ namespace corvimo::bus {
 namespace {
 
 const QString kStartSignature = QStringLiteral("sa{ss}");
+// The same with the caller's console: the process's standard error.
+const QString kStartWithConsoleSignature = QStringLiteral("sa{ss}h");
 
 void SendOnce(const QDBusConnection& connection, const QDBusMessage& request, const QDBusMessage& reply) {
   if (request.isReplyRequired()) connection.send(reply);
@@ -95,10 +98,10 @@ bool ProcessLauncher::handleMessage(const QDBusMessage& message, const QDBusConn
                                       QStringLiteral("The launcher has Start(s progId, a{ss} environment) only")));
     return true;
   }
-  if (message.signature() != kStartSignature) {
+  if (message.signature() != kStartSignature && message.signature() != kStartWithConsoleSignature) {
     SendOnce(connection_, message,
              message.createErrorReply(QDBusError::InvalidArgs,
-                                      QStringLiteral("Start takes (s progId, a{ss} environment), not (%1)")
+                                      QStringLiteral("Start takes (s progId, a{ss} environment[, h console]), not (%1)")
                                           .arg(message.signature())));
     return true;
   }
@@ -152,6 +155,13 @@ void ProcessLauncher::HandleStart(const QDBusMessage& message) {
   auto* process = new QProcess(this);
   process->setProcessEnvironment(environment);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // What the process says goes to the caller's console when it gave one
+  // (the descriptor is closed with the message once the process runs).
+  const auto console = message.arguments().value(2).value<QDBusUnixFileDescriptor>();
+  if (console.isValid()) {
+    const int fd = console.fileDescriptor();
+    process->setChildProcessModifier([fd] { ::dup2(fd, STDERR_FILENO); });
+  }
   process->setInputChannelMode(QProcess::ManagedInputChannel);
   Started& started = processes_[process];
   started.request = message;

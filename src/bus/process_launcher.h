@@ -15,6 +15,7 @@
 // the launcher on demand; for each
 //
 //   org.corvimo.Launcher.Start(s progId, a{ss} environment) -> (s process)
+//   org.corvimo.Launcher.Start(s progId, a{ss} environment, h console) -> (s process)
 //
 // it starts a process of the caller's own, the program given with the
 // arguments given and "--serve-for <caller>", in the launcher's environment
@@ -24,7 +25,8 @@
 //
 // A started process tells it is ready by one line on its standard output,
 // "ready <unique name>", or why it cannot start, "error <text>"
-// (AnnounceReady, AnnounceFailure). Its standard error is the launcher's.
+// (AnnounceReady, AnnounceFailure). Its standard error is the caller's
+// console when the caller passed one, else the launcher's.
 //
 // The launcher gives up its bus name once it has nothing to do for a while,
 // before it ends, so that a later Start reaches a new launcher; a Start that

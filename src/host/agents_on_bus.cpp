@@ -3,6 +3,8 @@
 #include "automation/class_registry.h"
 #include "host/context_server.h"
 
+#include <unistd.h>
+
 namespace corvimo::host {
 
 AgentsOnBus::AgentsOnBus(const QDBusConnection& connection) : bridge_(std::make_unique<bus::Bridge>(connection)) {}
@@ -30,7 +32,9 @@ bool AgentsOnBus::Start(const QString& registryFile, QString* error, const bus::
   const bus::CreationEnvironment environment = environment_;
   automation::SetClassResolver([bridge, environment](const QString& progId) -> automation::ObjectRef {
     if (progId.trimmed().compare(QLatin1String(kAgentProgId), Qt::CaseInsensitive) == 0) {
-      return bridge->CreateInOwnProcess(progId, environment);
+      // What the agent says (its warnings, a test build's operator) goes to
+      // the host's own console.
+      return bridge->CreateInOwnProcess(progId, environment, STDERR_FILENO);
     }
     return bridge->CreateRemote(progId);
   });

@@ -14,7 +14,9 @@
 // agents, which ask this connection for it by its unique name, and makes
 // "Corvimo.Measure" come from the bus: the agent program's launcher starts an
 // agent process for this host alone and hands it the host's installation
-// (its registry hive) and display along with the request. Every other class
+// (its registry hive) and display along with the request, and its standard
+// error as the agent's, so what the agent says shows where the host's
+// messages do. Every other class
 // with no in-process factory is looked for on the bus under its ProgID's bus
 // name. An AgentJob then runs the agent exactly as an in-process one.
 namespace corvimo::host {

@@ -173,6 +173,10 @@ TEST(HostProgram, TwoHostsOnOneBusInTwoLanguagesBothFinishTheirOwnPatterns) {
   }
   EXPECT_EQ(grid.output.count(QRegularExpression(QStringLiteral("Command \\d+ \"CE[^\"]*\": status 0"))), 6);
   EXPECT_TRUE(circle.output.contains(QLatin1String("Inspection report:"))) << circle.output.toStdString();
+  // The operator in the agent's process tells its steps on the host's
+  // console.
+  EXPECT_TRUE(circle.errors.contains(QLatin1String("Operator: page 4"))) << circle.errors.toStdString();
+  EXPECT_TRUE(grid.errors.contains(QLatin1String("Operator: page 7"))) << grid.errors.toStdString();
 }
 
 TEST(HostProgram, WithoutTheAgentsActivationFileTheHostSaysWhatToDo) {
