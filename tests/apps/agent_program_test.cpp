@@ -191,6 +191,23 @@ TEST_F(AgentProgramTest, TheLauncherSaysWhyItCannotStartAnAgent) {
   EXPECT_EQ(agents_->Bridge().CallAndWait(wrong).errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
 }
 
+TEST_F(AgentProgramTest, AnAgentProcessWhoseHostIsGoneEndsCleanlyOnItsOwn) {
+  // With the exit watchdog on: a clean end is code 0, the watchdog's is
+  // another, so the test sees which path ended the process.
+  QProcess agent;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("CORVIMO_REGISTRY"), install_->registryFile);
+  environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("800"));
+  agent.setProcessEnvironment(environment);
+  agent.start(QStringLiteral(CORVIMO_MEASURE_PROGRAM),
+              {QStringLiteral("--address"), bus_->Address(), QStringLiteral("--serve-for"), QStringLiteral(":1.9999")});
+  ASSERT_TRUE(agent.waitForFinished(20000)) << "the agent process of a host that is not there did not end";
+  EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(agent.exitCode(), 0) << agent.readAllStandardError().toStdString();
+  EXPECT_TRUE(agent.readAllStandardOutput().startsWith("ready :"));
+}
+
 TEST(AgentProgramOptions, HelpAndVersionNeedNoDisplayAndAnUnknownOptionIsRefused) {
   struct Case {
     const char* argument;
