@@ -67,7 +67,7 @@ class BridgeTest : public BusFixture {
   // An Invoke sent by hand from `connection` to the served object, with
   // arguments written by `write` into the "av" array.
   QDBusMessage RawInvoke(const QDBusConnection& connection, const QString& member, int kind,
-                         const std::function<void(QDBusArgument&)>& write) {
+                         const std::function<void(QDBusArgument&)>& write, int timeoutMs = 10000) {
     const auto* proxy = dynamic_cast<const corvimo::bus::RemoteObject*>(remote_.get());
     QDBusMessage call = QDBusMessage::createMethodCall(proxy->Owner(), proxy->Path(),
                                                        QStringLiteral("org.corvimo.Automation"),
@@ -77,7 +77,7 @@ class BridgeTest : public BusFixture {
     write(args);
     args.endArray();
     call.setArguments({member, kind, QVariant::fromValue(args)});
-    return RawCall(connection, call);
+    return RawCall(connection, call, timeoutMs);
   }
 
   Bridge* server_ = nullptr;
@@ -208,6 +208,21 @@ TEST_F(BridgeTest, ByReferenceArgumentsComeBackChangedAndAFailedCallWritesNothin
 
   Let(remote_, "Value", Variant(std::int16_t{12}));
   EXPECT_EQ(Get(remote_, "value"), Variant(std::int32_t{12}));
+}
+
+TEST_F(BridgeTest, EveryArgumentCountsAgainstTheValuesAMessageMayHold) {
+  // A million and one bytes as arguments: refused as too large, not turned
+  // into a million variants. Sending them takes a while on a busy machine.
+  const QDBusMessage reply = RawInvoke(
+      client_->Connection(), QStringLiteral("Echo"), 1,
+      [](QDBusArgument& a) {
+        const QDBusVariant byte(QVariant::fromValue(uchar(1)));
+        for (qint64 i = 0; i <= corvimo::bus::kMaxElements; ++i) a << byte;
+      },
+      120000);
+  ASSERT_EQ(reply.errorName(), QStringLiteral("org.corvimo.Automation.Error")) << reply.errorMessage().toStdString();
+  EXPECT_EQ(reply.arguments().value(1).toInt(), corvimo::bus::errc::OutOfMemory);
+  EXPECT_EQ(Call(remote_, "Echo", {std::int32_t{1}}), Variant(std::int32_t{1}));
 }
 
 TEST_F(BridgeTest, KindThreeCallsTheMethodOrElseReadsTheProperty) {
@@ -444,12 +459,6 @@ TEST_F(BridgeTest, BadInputGetsAnAutomationErrorAndTheServerGoesOn) {
          QDBusVariant v = WireArray({{0, 0}}, {});
          for (int i = 1; i < 17; ++i) v = WireArray({{0, 1}}, {v});
          a << v;
-       },
-       corvimo::bus::errc::OutOfMemory},
-      {"more arguments than a message may hold values", QStringLiteral("Echo"), 1,
-       [](QDBusArgument& a) {
-         const QDBusVariant byte(QVariant::fromValue(uchar(1)));
-         for (qint64 i = 0; i <= corvimo::bus::kMaxElements; ++i) a << byte;
        },
        corvimo::bus::errc::OutOfMemory},
       {"arrays nested too deep", QStringLiteral("Echo"), 1,
