@@ -7,6 +7,7 @@
 #include "host/core_data_store.h"
 #include "support/printers.h"
 
+#include <QDBusMetaType>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -147,6 +148,7 @@ TEST_F(AgentProgramTest, AHostThatReleasesItsAgentAndCreatesAnotherAtOnceGetsAWo
 }
 
 TEST_F(AgentProgramTest, TheLauncherSaysWhyItCannotStartAnAgent) {
+  qDBusRegisterMetaType<bus::CreationEnvironment>();  // a{ss}
   auto start = [] {
     return QDBusMessage::createMethodCall(QString::fromLatin1(apps_test::kAgentBusName),
                                           QStringLiteral("/org/corvimo/Launcher"),
@@ -182,7 +184,7 @@ TEST_F(AgentProgramTest, TheLauncherSaysWhyItCannotStartAnAgent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QDBusMessage reply = startWith(c.environment);
-    EXPECT_EQ(reply.errorName(), QLatin1String(c.errorName));
+    EXPECT_EQ(reply.errorName(), QLatin1String(c.errorName)) << reply.errorMessage().toStdString();
     const QString text = reply.arguments().value(0).toString() + reply.errorMessage();
     EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
   }
