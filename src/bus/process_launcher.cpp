@@ -1,8 +1,6 @@
 #include "bus/process_launcher.h"
 
-#include "automation/error.h"
-#include "bus/bus_names.h"
-#include "bus/wire.h"
+#include <unistd.h>
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -10,10 +8,11 @@
 #include <QDBusUnixFileDescriptor>
 #include <QEventLoop>
 #include <QTimer>
-
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "automation/error.h"
+#include "bus/bus_names.h"
+#include "bus/wire.h"
 
 namespace corvimo::bus {
 namespace {
@@ -60,7 +59,8 @@ bool ProcessLauncher::Serve(QString* error) {
   constexpr quint32 kDoNotQueue = 4;
   request << busName_ << kDoNotQueue;
   const QDBusMessage reply = connection_.call(request, QDBus::Block, 10000);
-  if (reply.type() == QDBusMessage::ErrorMessage) return fail(reply.errorName() + QStringLiteral(": ") + reply.errorMessage());
+  if (reply.type() == QDBusMessage::ErrorMessage)
+    return fail(reply.errorName() + QStringLiteral(": ") + reply.errorMessage());
   constexpr uint kPrimaryOwner = 1;
   constexpr uint kAlreadyOwner = 4;
   const uint result = reply.arguments().value(0).toUInt();
@@ -88,21 +88,24 @@ bool ProcessLauncher::handleMessage(const QDBusMessage& message, const QDBusConn
   if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) return false;
   if (!message.interface().isEmpty() && message.interface() != QLatin1String(kLauncherInterface)) {
     SendOnce(connection_, message,
-             message.createErrorReply(QDBusError::UnknownInterface,
-                                      QStringLiteral("No interface %1 at %2").arg(message.interface(), message.path())));
+             message.createErrorReply(
+                 QDBusError::UnknownInterface,
+                 QStringLiteral("No interface %1 at %2").arg(message.interface(), message.path())));
     return true;
   }
   if (message.member() != QLatin1String("Start")) {
-    SendOnce(connection_, message,
-             message.createErrorReply(QDBusError::UnknownMethod,
-                                      QStringLiteral("The launcher has Start(s progId, a{ss} environment) only")));
+    SendOnce(
+        connection_, message,
+        message.createErrorReply(QDBusError::UnknownMethod,
+                                 QStringLiteral("The launcher has Start(s progId, a{ss} environment) only")));
     return true;
   }
   if (message.signature() != kStartSignature && message.signature() != kStartWithConsoleSignature) {
     SendOnce(connection_, message,
-             message.createErrorReply(QDBusError::InvalidArgs,
-                                      QStringLiteral("Start takes (s progId, a{ss} environment[, h console]), not (%1)")
-                                          .arg(message.signature())));
+             message.createErrorReply(
+                 QDBusError::InvalidArgs,
+                 QStringLiteral("Start takes (s progId, a{ss} environment[, h console]), not (%1)")
+                     .arg(message.signature())));
     return true;
   }
   HandleStart(message);
@@ -118,9 +121,10 @@ void ProcessLauncher::HandleStart(const QDBusMessage& message) {
   const QString progId = message.arguments().value(0).toString();
   if (progId.trimmed().compare(options_.progId, Qt::CaseInsensitive) != 0) {
     SendOnce(connection_, message,
-             AutomationErrorReply(message, automation::AutomationError(automation::errc::CannotCreateObject, progId,
-                                                                       QStringLiteral("This launcher starts %1 only")
-                                                                           .arg(options_.progId))));
+             AutomationErrorReply(message,
+                                  automation::AutomationError(
+                                      automation::errc::CannotCreateObject, progId,
+                                      QStringLiteral("This launcher starts %1 only").arg(options_.progId))));
     return;
   }
   const QVariant wire = message.arguments().value(1);
@@ -138,15 +142,17 @@ void ProcessLauncher::HandleStart(const QDBusMessage& message) {
       QStringList accepted = DisplayVariables();
       accepted << QString::fromLatin1(kRegistryVariable) << options_.extraVariables;
       SendOnce(connection_, message,
-               message.createErrorReply(QDBusError::InvalidArgs,
-                                        QStringLiteral("%1 does not take the environment variable %2 (it takes %3)")
-                                            .arg(options_.progId, it.key(), accepted.join(QStringLiteral(", ")))));
+               message.createErrorReply(
+                   QDBusError::InvalidArgs,
+                   QStringLiteral("%1 does not take the environment variable %2 (it takes %3)")
+                       .arg(options_.progId, it.key(), accepted.join(QStringLiteral(", ")))));
       return;
     }
     if (it.value().contains(QChar(0))) {
-      SendOnce(connection_, message,
-               message.createErrorReply(QDBusError::InvalidArgs,
-                                        QStringLiteral("The value of %1 holds a NUL character").arg(it.key())));
+      SendOnce(
+          connection_, message,
+          message.createErrorReply(QDBusError::InvalidArgs,
+                                   QStringLiteral("The value of %1 holds a NUL character").arg(it.key())));
       return;
     }
     environment.insert(it.key(), it.value());
@@ -212,7 +218,8 @@ void ProcessLauncher::OnOutput(QProcess* process) {
     it->deadline->stop();
     SendOnce(connection_, it->request, it->request.createReply(line.mid(6)));
   } else {
-    Fail(*it, line.startsWith(QLatin1String("error ")) ? line.mid(6) : QStringLiteral("it said: %1").arg(line));
+    Fail(*it,
+         line.startsWith(QLatin1String("error ")) ? line.mid(6) : QStringLiteral("it said: %1").arg(line));
   }
   it->output.clear();
 }
@@ -222,13 +229,15 @@ void ProcessLauncher::OnEnded(QProcess* process, int code, QProcess::ExitStatus 
   if (it == processes_.end()) return;
   OnOutput(process);
   if (!it->answered) {
-    Fail(*it, status == QProcess::CrashExit ? QStringLiteral("its process crashed while starting")
-                                            : QStringLiteral("its process ended with code %1 while starting").arg(code));
+    Fail(*it, status == QProcess::CrashExit
+                  ? QStringLiteral("its process crashed while starting")
+                  : QStringLiteral("its process ended with code %1 while starting").arg(code));
   } else if (status == QProcess::CrashExit || code != 0) {
     // An agent's unclean end is told here: its host only sees it leave.
     std::fprintf(stderr, "corvimo-measure: the agent process %lld for %s %s\n",
                  static_cast<long long>(it->pid), qPrintable(it->request.service()),
-                 status == QProcess::CrashExit ? "crashed" : qPrintable(QStringLiteral("ended with code %1").arg(code)));
+                 status == QProcess::CrashExit ? "crashed"
+                                               : qPrintable(QStringLiteral("ended with code %1").arg(code)));
   }
   processes_.erase(it);
   process->deleteLater();
@@ -241,8 +250,9 @@ void ProcessLauncher::Fail(Started& started, const QString& why) {
   if (started.deadline != nullptr) started.deadline->stop();
   SendOnce(connection_, started.request,
            AutomationErrorReply(started.request,
-                                automation::AutomationError(automation::errc::CannotCreateObject, options_.progId,
-                                                            QStringLiteral("%1 could not start: %2").arg(options_.progId, why))));
+                                automation::AutomationError(
+                                    automation::errc::CannotCreateObject, options_.progId,
+                                    QStringLiteral("%1 could not start: %2").arg(options_.progId, why))));
 }
 
 void ProcessLauncher::CheckIdle() {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "bus/creation_environment.h"
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -10,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include "bus/creation_environment.h"
 
 // The bus name of a class served in one process per client. The bus starts
 // the launcher on demand; for each

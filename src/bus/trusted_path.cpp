@@ -1,10 +1,10 @@
 #include "bus/trusted_path.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace corvimo::bus {
 namespace {
@@ -38,7 +38,8 @@ bool IsTrustedFile(const QString& path, QString* why) {
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0) {
       return Refuse(why, QStringLiteral("the folder %1 cannot be read").arg(folder));
     }
-    if (!OwnedByUs(st)) return Refuse(why, QStringLiteral("the folder %1 belongs to another user").arg(folder));
+    if (!OwnedByUs(st))
+      return Refuse(why, QStringLiteral("the folder %1 belongs to another user").arg(folder));
     const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     const bool stickyOfRoot = (st.st_mode & S_ISVTX) != 0 && st.st_uid == 0;
     if (othersWrite && !stickyOfRoot) {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <dbus/dbus.h>
 
+#include <QString>
 #include <functional>
 
 // A monitor of a bus (org.freedesktop.DBus.Monitoring.BecomeMonitor): it

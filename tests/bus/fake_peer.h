@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-
 #include <functional>
 
 // A peer that speaks the protocol by hand and may get it wrong: every call
@@ -15,10 +14,13 @@ class FakePeer : public QDBusVirtualObject {
  public:
   using Answer = std::function<QDBusMessage(const QDBusMessage& call)>;
 
-  FakePeer(QDBusConnection connection, Answer answer) : connection_(std::move(connection)), answer_(std::move(answer)) {
+  FakePeer(QDBusConnection connection, Answer answer)
+      : connection_(std::move(connection)), answer_(std::move(answer)) {
     connection_.registerVirtualObject(QStringLiteral("/org/corvimo"), this, QDBusConnection::SubPath);
   }
-  ~FakePeer() override { connection_.unregisterObject(QStringLiteral("/org/corvimo"), QDBusConnection::UnregisterTree); }
+  ~FakePeer() override {
+    connection_.unregisterObject(QStringLiteral("/org/corvimo"), QDBusConnection::UnregisterTree);
+  }
 
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
