@@ -14,11 +14,20 @@
 //                     the operator, and 10 s for a command (percent of one
 //                     core, counter cpu_percent)
 //   ResidentMemory    the agent's resident memory beside a bare Qt Widgets
-//                     program (this program started as one), in kB
+//                     program (this program started as one), in kB: an
+//                     agent in a job (its wizard on the first page), and a
+//                     fresh agent process that has only made its object
+//   CreateToFirstAnswer  from the host's creation request (the launcher runs
+//                     already) to the agent's first answer, the start of the
+//                     agent's own process included; then released
+//   BareWidgetsStart  the start of a bare Qt Widgets program to its first
+//                     window shown (this program started as one)
 // Goals: PropertyRead within 1.5x BareCall, CommandCycle within 3x, waiting
-// under 0.5 % of a core.
+// under 0.5 % of a core, CreateToFirstAnswer within 1.5x BareWidgetsStart,
+// the agent's resident memory within 1.3x the bare program's.
 #include "automation/dispatch.h"
 #include "bus/private_bus.h"
+#include "bus/remote_object.h"
 #include "host/agent_job.h"
 #include "host/agents_on_bus.h"
 #include "host/installation.h"
@@ -112,6 +121,17 @@ void Spin(int ms) {
   loop.exec();
 }
 
+// The process that serves a proxy's object.
+qint64 ProcessOf(host::AgentsOnBus& agents, const automation::ObjectRef& object) {
+  const auto* proxy = dynamic_cast<const bus::RemoteObject*>(object.get());
+  if (proxy == nullptr) return 0;
+  QDBusMessage ask = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+  ask << proxy->Owner();
+  return agents.Bridge().CallAndWait(ask).arguments().value(0).toLongLong();
+}
+
 // ---- the scene: a bus, an echo server, a host with an agent program ----
 
 struct Scene {
@@ -148,14 +168,13 @@ struct Scene {
     host::SimulatedHostOptions options;
     host = std::make_unique<host::SimulatedHost>(&*installation, options);
     agents = std::make_unique<host::AgentsOnBus>(connection);
-    if (!agents->Start(installation->registryFile, &error)) return false;
+    if (!agents->Start(installation->registryFile, &error,
+                       {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}})) {
+      return false;
+    }
     job = std::make_unique<host::AgentJob>(host->Context());
     if (!job->Start(QStringLiteral("CIRCLE"), &error)) return false;
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
-    ask << QStringLiteral("org.corvimo.progid.corvimo.measure");
-    agentPid = agents->Bridge().CallAndWait(ask).arguments().value(0).toLongLong();
+    agentPid = ProcessOf(*agents, job->Agent());
     Spin(500);  // the agent has shown its first page and waits for the operator
     return agentPid > 0;
   }
@@ -244,6 +263,32 @@ void AgentCpuWaitingForCommand(benchmark::State& state) {
   }
 }
 
+void CreateToFirstAnswer(benchmark::State& state) {
+  for (auto _ : state) {
+    automation::ObjectRef agent = automation::CreateObject(QStringLiteral("Corvimo.Measure"));
+    benchmark::DoNotOptimize(automation::Get(agent, QStringLiteral("Name")));
+    state.PauseTiming();
+    agent.reset();  // released: its process ends on its own
+    Spin(50);
+    state.ResumeTiming();
+  }
+}
+
+void BareWidgetsStart(benchmark::State& state) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  for (auto _ : state) {
+    QProcess bare;
+    bare.setProcessEnvironment(environment);
+    bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-widgets")});
+    bare.waitForReadyRead(10000);
+    state.PauseTiming();
+    bare.kill();
+    bare.waitForFinished();
+    state.ResumeTiming();
+  }
+}
+
 void ResidentMemory(benchmark::State& state) {
   for (auto _ : state) {
     QProcess bare;
@@ -253,6 +298,13 @@ void ResidentMemory(benchmark::State& state) {
     bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-widgets")});
     bare.waitForReadyRead(10000);
     Spin(300);
+    // Where the agent's memory goes: an agent process that has only made
+    // its object (libraries, bus, class registry), and one in a job with
+    // its wizard on the first page.
+    automation::ObjectRef fresh = automation::CreateObject(QStringLiteral("Corvimo.Measure"));
+    Spin(300);
+    state.counters["agent_created_kB"] = static_cast<double>(StatOf(ProcessOf(*scene->agents, fresh)).residentKb);
+    fresh.reset();
     state.counters["agent_kB"] = static_cast<double>(StatOf(scene->agentPid).residentKb);
     state.counters["bare_widgets_kB"] = static_cast<double>(StatOf(bare.processId()).residentKb);
     bare.kill();
@@ -290,6 +342,8 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->Unit(benchmark::kSecond);
   benchmark::RegisterBenchmark("ResidentMemory", ResidentMemory)->Iterations(1);
+  benchmark::RegisterBenchmark("CreateToFirstAnswer", CreateToFirstAnswer)->Iterations(10)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BareWidgetsStart", BareWidgetsStart)->Iterations(10)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

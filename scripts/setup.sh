@@ -16,7 +16,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core
   ccache
-  dbus libdbus-1-dev python3-dbus
+  dbus libdbus-1-dev python3-dbus python3-gi gir1.2-glib-2.0
   at-spi2-core python3-pyatspi libatspi2.0-dev
 )
 

@@ -2,15 +2,19 @@
 
 #include "host/installation.h"
 #include "host/simulated_host.h"
+#include "local_job.h"
 
 #include <QTextStream>
 
 // corvimo-host --agent bus: the real agent as a program of its own, started
-// through the D-Bus session bus; the operator works its windows. Returns the
-// program's exit code.
+// through the D-Bus session bus in a process for this host alone. The host
+// hands it its installation and display; a scripted operator's steps (the
+// same script as in-process) go along for an agent program that has one (its
+// test build), a person works the windows otherwise. Prints the same view of
+// the job as the in-process job and returns the same exit codes.
 namespace corvimo::host_app {
 
-int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& installation, QTextStream& out,
-                         QTextStream& err);
+int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& installation,
+                         const LocalJobOptions& options, QTextStream& out, QTextStream& err);
 
 }  // namespace corvimo::host_app

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "automation/variant.h"
+#include "host/agent_job.h"
 
 namespace corvimo::host_app {
 
@@ -36,6 +37,19 @@ void PrintJobOnConsole(host::Context& context, QTextStream& out) {
     }
     out << "AgentComplete(" << (cancelledOrFailed ? "True" : "False") << ")" << Qt::endl;
   });
+}
+
+void PrintAgentStart(const QString& command, QTextStream& out) {
+  out << "Agent " << host::kAgentProgId << ": Initialize(context, \"" << command << "\")" << Qt::endl;
+}
+
+int PrintJobEnd(const host::SimulatedHost& host, bool finished, QTextStream& out, QTextStream& err) {
+  if (!finished) {
+    err << "corvimo-host: the job was cancelled or failed" << Qt::endl;
+    return 1;
+  }
+  out << "Job finished: " << host.Context()->Commands().size() << " commands posted" << Qt::endl;
+  return 0;
 }
 
 }  // namespace corvimo::host_app

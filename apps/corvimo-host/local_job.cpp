@@ -6,6 +6,7 @@
 #include "agent/measure.h"
 #include "forms/form.h"
 #include "host/agent_job.h"
+#include "job_console.h"
 #include "operator/scripted_operator.h"
 
 namespace corvimo::host_app {
@@ -59,7 +60,7 @@ int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QText
                      });
   }
 
-  out << "Agent " << host::kAgentProgId << ": Initialize(context, \"" << options.command << "\")" << Qt::endl;
+  PrintAgentStart(options.command, out);
   QString error;
   if (!job.Start(options.command, &error)) {
     err << "corvimo-host: the agent did not start: " << error << Qt::endl;
@@ -69,12 +70,7 @@ int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QText
   job.WaitForEnd(-1);
   afterScript.stop();
   if (person) person->Stop();
-  if (stuck || !job.Completion().has_value() || *job.Completion()) {
-    err << "corvimo-host: the job was cancelled or failed" << Qt::endl;
-    return 1;
-  }
-  out << "Job finished: " << host.Context()->Commands().size() << " commands posted" << Qt::endl;
-  return 0;
+  return PrintJobEnd(host, !stuck && job.Completion().has_value() && !*job.Completion(), out, err);
 }
 
 }  // namespace corvimo::host_app

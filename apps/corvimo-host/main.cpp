@@ -8,7 +8,8 @@
 // one (or with --operator scripted) the scripted operator works the same
 // windows offscreen, with the values of the part on the table. With --agent
 // bus the agent program runs the job instead, started through the D-Bus
-// session bus.
+// session bus in a process for this host alone (the scripted operator's steps
+// go with it, for an agent program that has that operator).
 //
 // Exit codes: 0 the job finished, 1 it was cancelled or failed, 2 bad
 // arguments.
@@ -187,9 +188,6 @@ int main(int argc, char** argv) {
     scripted = who == QLatin1String("scripted");
   }
   if (parser.isSet(scriptOption)) scripted = true;
-  if (onBus && (parser.isSet(scriptOption) || parser.isSet(operatorOption))) {
-    return BadArguments(QStringLiteral("with --agent bus the agent program's operator works its windows"));
-  }
 
   host::SimulatedHostOptions options;
   bool inches = false;
@@ -248,30 +246,26 @@ int main(int argc, char** argv) {
   }
   Out() << partJob.summary << Qt::endl;
 
-  int code = 0;
-  if (onBus) {
-    code = host_app::RunJobWithAgentOnBus(simulatedHost, *installation, Out(), Err());
-  } else {
-    host_app::LocalJobOptions job;
-    job.command = partJob.command;
-    job.stepTimeoutMs = *operatorWaitMs;
-    if (scripted) {
-      if (script) {
-        job.script = *script;
-      } else {
-        scripted::JobDescription description = *partJob.job;
-        description.pointsPerCircle = *touches;
-        description.decimalSeparator = sys::DecimalSeparator();
-        description.touchEntry = parser.isSet(touchOption);
-        description.measurements = *repeat;
-        // The operator names the features BC1, BC2, ... (a rectangular
-        // pattern has no report window to name it in).
-        for (int i = 1; i <= *repeat; ++i) description.featureNames << QStringLiteral("BC%1").arg(i);
-        job.script = scripted::ScriptFor(description);
-      }
+  host_app::LocalJobOptions job;
+  job.command = partJob.command;
+  job.stepTimeoutMs = *operatorWaitMs;
+  if (scripted) {
+    if (script) {
+      job.script = *script;
+    } else {
+      scripted::JobDescription description = *partJob.job;
+      description.pointsPerCircle = *touches;
+      description.decimalSeparator = sys::DecimalSeparator();
+      description.touchEntry = parser.isSet(touchOption);
+      description.measurements = *repeat;
+      // The operator names the features BC1, BC2, ... (a rectangular
+      // pattern has no report window to name it in).
+      for (int i = 1; i <= *repeat; ++i) description.featureNames << QStringLiteral("BC%1").arg(i);
+      job.script = scripted::ScriptFor(description);
     }
-    code = host_app::RunLocalJob(simulatedHost, job, Out(), Err());
   }
+  const int code = onBus ? host_app::RunJobWithAgentOnBus(simulatedHost, *installation, job, Out(), Err())
+                         : host_app::RunLocalJob(simulatedHost, job, Out(), Err());
   PrintReports(simulatedHost);
   return code;
 }

@@ -1,13 +1,26 @@
 #pragma once
 
+#include <QStringList>
+
 #include <functional>
 
-// The whole agent program: connect to the bus, make the host's classes
-// available, serve "Corvimo.Measure" and run until the hosts are done.
-// `started` runs once the class is served, before the event loop (a test
-// build starts its scripted operator there).
+// The whole agent program. Started by the bus (bus activation) it is the
+// launcher of "Corvimo.Measure": for every host that creates the class it
+// starts itself again with "--serve-for <host>", one agent process per host,
+// with the host's installation and display (bus::ProcessLauncher). That
+// process connects to the bus, makes the host's classes available, serves
+// the class to its host alone and runs until the host is done.
 namespace corvimo::measure_app {
 
-int RunAgentProgram(int argc, char** argv, const std::function<void()>& started = {});
+struct ProgramOptions {
+  // Runs once the agent process serves its host, before the event loop (a
+  // test build starts its scripted operator there).
+  std::function<void()> started;
+  // Environment variables a host may hand over besides the display, the
+  // locale and the registry hive (a test build takes its operator's script).
+  QStringList extraVariables;
+};
+
+int RunAgentProgram(int argc, char** argv, const ProgramOptions& options = {});
 
 }  // namespace corvimo::measure_app

@@ -13,18 +13,24 @@
 
 namespace corvimo::measure_app {
 
-AgentServer::AgentServer(bus::Bridge& bridge, QObject* parent) : QObject(parent), bridge_(bridge) {
-  connect(&bridge_, &bus::Bridge::peerVanished, this, &AgentServer::OnHostGone);
-  connect(&bridge_, &bus::Bridge::peerReleasedAll, this, [this] { ExitIfUnused(); });
-  connect(&bridge_, &bus::Bridge::busDisconnected, this, [this] {
-    for (const QString& host : agents_.keys()) OnHostGone(host);
-    Exit();
-  });
+int ExitWatchdogMs(int fallback) {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("CORVIMO_EXIT_WATCHDOG_MS", &ok);
+  return ok && ms >= 0 ? ms : fallback;
 }
 
-bool AgentServer::Serve(QString* error) {
-  return bridge_.ServeFor(QString::fromLatin1(agent::kMeasureProgId),
-                          [this](const QString& caller) { return Create(caller); }, error);
+AgentServer::AgentServer(bus::Bridge& bridge, QString host, QObject* parent)
+    : QObject(parent), bridge_(bridge), host_(std::move(host)) {
+  connect(&bridge_, &bus::Bridge::peerVanished, this, &AgentServer::OnPeerGone);
+  connect(&bridge_, &bus::Bridge::peerReleasedAll, this, [this] { ExitIfUnused(); });
+  connect(&bridge_, &bus::Bridge::busDisconnected, this, [this] { OnPeerGone(host_); });
+}
+
+void AgentServer::Serve() {
+  bridge_.RestrictFactoryTo(host_);
+  bridge_.ServeUnnamed(QString::fromLatin1(agent::kMeasureProgId),
+                       [this](const QString& caller) { return Create(caller); });
+  bridge_.WatchPeer(host_);
 }
 
 void AgentServer::StartIdleTimer() {
@@ -33,15 +39,17 @@ void AgentServer::StartIdleTimer() {
   });
 }
 
-automation::ObjectRef AgentServer::Create(const QString& caller) {
+automation::ObjectRef AgentServer::Create(const QString&) {
   const automation::ObjectRef agent = automation::CreateObject(QString::fromLatin1(agent::kMeasureProgId));
-  agents_[caller].push_back(agent);
+  agents_.push_back(agent);
   created_ = true;
   return agent;
 }
 
-void AgentServer::OnHostGone(const QString& host) {
-  const auto agents = agents_.take(host);
+void AgentServer::OnPeerGone(const QString& peer) {
+  if (peer != host_) return;
+  const auto agents = std::move(agents_);
+  agents_.clear();
   for (const auto& weak : agents) {
     if (const automation::ObjectRef agent = weak.lock()) {
       try {
@@ -51,23 +59,30 @@ void AgentServer::OnHostGone(const QString& host) {
       }
     }
   }
-  ExitIfUnused();
+  Exit();
 }
 
 void AgentServer::ExitIfUnused() {
-  if (bridge_.ExportCount() == 0) Exit();
+  if (created_ && bridge_.ExportCount() == 0) Exit();
 }
 
 void AgentServer::Exit() {
   if (exiting_) return;
   exiting_ = true;
-  // Ends every event loop, the waits of a terminated agent among them.
+  bridge_.StopServing();
+  // Ends every event loop, the waits of a terminated agent among them; the
+  // program ends when its main loop returns.
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   const int grace = exitGraceMs_;
+  if (grace == 0) return;
   std::thread([grace] {
     std::this_thread::sleep_for(std::chrono::milliseconds(grace));
-    std::fprintf(stderr, "corvimo-measure: still running %d ms after its end; ending now\n", grace);
-    std::_Exit(0);
+    std::fprintf(stderr,
+                 "corvimo-measure: still running %d ms after its end (a wait that does not return); ending with "
+                 "code %d\n",
+                 grace, kWatchdogExitCode);
+    std::fflush(stderr);
+    std::_Exit(kWatchdogExitCode);
   }).detach();
 }
 

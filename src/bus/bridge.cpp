@@ -4,9 +4,12 @@
 #include "bus/bus_names.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QDBusUnixFileDescriptor>
 #include <QEventLoop>
+#include <QRandomGenerator>
 #include <QTimer>
 
 namespace corvimo::bus {
@@ -25,6 +28,29 @@ const QString kIntrospectable = QStringLiteral("org.freedesktop.DBus.Introspecta
 constexpr int kTransportSlackMs = 5000;
 
 QString ProxyKey(const QString& owner, const QString& path) { return owner + QLatin1Char('\n') + path; }
+
+// The waits for an answer now running inside each other on this thread.
+thread_local int waitDepth = 0;
+
+class WaitDepth {
+ public:
+  WaitDepth() { ++waitDepth; }
+  ~WaitDepth() { --waitDepth; }
+  WaitDepth(const WaitDepth&) = delete;
+  WaitDepth& operator=(const WaitDepth&) = delete;
+};
+
+// Kind 3, as late-bound callers send a call that may be either: the
+// member's method when it has one, else its property get.
+automation::CallKind MethodOrGet(const automation::Dispatch& object, const QString& member) {
+  if (object.DispId(member, automation::CallKind::Method) < 0 &&
+      object.DispId(member, automation::CallKind::PropertyGet) >= 0) {
+    return automation::CallKind::PropertyGet;
+  }
+  return automation::CallKind::Method;
+}
+
+bool IsUniqueName(const QString& name) { return name.startsWith(QLatin1Char(':')) && name.size() > 1; }
 
 QVariant ObjectStruct(const WireObject& ref) {
   QDBusArgument arg;
@@ -90,13 +116,25 @@ WireObject Bridge::Export(const ObjectRef& object, const QString& peer) {
   const auto key = qMakePair(peer, static_cast<const void*>(object.get()));
   QString path = exportPaths_.value(key);
   if (path.isEmpty()) {
-    path = QString::fromLatin1(kObjectPathPrefix) + QString::number(++lastId_);
+    path = NewObjectPath();
     exports_.insert(path, ExportEntry{object, peer, path, 0});
     exportPaths_.insert(key, path);
     WatchPeer(peer);
   }
   ++exports_[path].handedOut;
   return {UniqueName(), path};
+}
+
+QString Bridge::NewObjectPath() const {
+  // 128 random bits: a path tells nothing about how many objects there are,
+  // and nobody finds one by trying.
+  for (;;) {
+    quint64 bits[2];
+    QRandomGenerator::system()->fillRange(bits);
+    const QString path = QString::fromLatin1(kObjectPathPrefix) +
+                         QStringLiteral("%1%2").arg(bits[0], 16, 16, QLatin1Char('0')).arg(bits[1], 16, 16, QLatin1Char('0'));
+    if (!exports_.contains(path)) return path;
+  }
 }
 
 ObjectRef Bridge::Resolve(const WireObject& ref, const QString& peer) {
@@ -121,6 +159,7 @@ ObjectRef Bridge::Import(const WireObject& ref) {
   std::shared_ptr<RemoteObject> proxy = proxies_.value(key).lock();
   if (!proxy) {
     proxy = std::make_shared<RemoteObject>(link_, ref.owner, ref.path);
+    if (!proxies_.contains(key)) ++proxiesOf_[ref.owner];
     proxies_.insert(key, proxy);
     WatchPeer(ref.owner);
   }
@@ -130,14 +169,23 @@ ObjectRef Bridge::Import(const WireObject& ref) {
 
 void Bridge::ForgetProxy(const QString& owner, const QString& path, quint64 received) {
   const QString key = ProxyKey(owner, path);
+  const bool gone = gone_.contains(owner);
   const auto it = proxies_.find(key);
-  if (it != proxies_.end() && it->expired()) proxies_.erase(it);
-  if (received == 0 || gone_.contains(owner) || !connection_.isConnected()) return;
+  if (it != proxies_.end() && it->expired()) {
+    proxies_.erase(it);
+    // A peer that has left is remembered only while proxies of its objects
+    // may still be called.
+    if (--proxiesOf_[owner] <= 0) {
+      proxiesOf_.remove(owner);
+      gone_.remove(owner);
+    }
+  }
+  if (received == 0 || gone || !connection_.isConnected()) return;
   QDBusMessage release = QDBusMessage::createMethodCall(owner, path, QString::fromLatin1(kObjectInterface),
                                                         QStringLiteral("Release"));
   release << QVariant::fromValue<quint32>(static_cast<quint32>(qMin<quint64>(received, UINT32_MAX)));
   release.setAutoStartService(false);
-  connection_.send(release);
+  connection_.send(release);  // QtDBus sends a call this way with "no reply expected"
 }
 
 int Bridge::ExportCount(const QString& peer) const {
@@ -150,7 +198,7 @@ int Bridge::ExportCount(const QString& peer) const {
 // ---- peers ----
 
 void Bridge::WatchPeer(const QString& peer) {
-  if (peer.isEmpty() || watched_.contains(peer) || !connection_.interface()) return;
+  if (peer.isEmpty() || watched_.contains(peer) || gone_.contains(peer) || !connection_.interface()) return;
   watched_.insert(peer);
   watcher_.addWatchedService(peer);
   // The peer may have left before the watch was in place: ask once.
@@ -167,9 +215,12 @@ void Bridge::WatchPeer(const QString& peer) {
 }
 
 void Bridge::OnPeerGone(const QString& peer) {
-  if (gone_.contains(peer)) return;
-  gone_.insert(peer);
+  if (!watched_.contains(peer)) return;
+  watched_.remove(peer);
   watcher_.removeWatchedService(peer);
+  // Unique names are never used again: the name is kept only for proxies
+  // that may still be called, so that their calls fail at once.
+  if (proxiesOf_.value(peer) > 0) gone_.insert(peer);
   // Take the peer's exports out of the tables first; dropping them may run
   // destructors that come back into the bridge.
   std::vector<ObjectRef> dropped;
@@ -189,7 +240,10 @@ void Bridge::OnPeerGone(const QString& peer) {
 // ---- outgoing calls ----
 
 QDBusMessage Bridge::Await(const QDBusMessage& call, const QString& peer, int timeoutMs, const QString& member) {
-  const auto peerGone = [&] { return !peer.isEmpty() && gone_.contains(peer); };
+  // The peer's leaving is noted here as well as in gone_: a peer of which
+  // we hold no proxy is not remembered there.
+  bool left = !peer.isEmpty() && gone_.contains(peer);
+  const auto peerGone = [&] { return left || (!peer.isEmpty() && gone_.contains(peer)); };
   const auto raiseGone = [&] {
     Raise(errc::ServerUnavailable, member, QStringLiteral("The process %1 has left the bus").arg(peer));
   };
@@ -202,10 +256,13 @@ QDBusMessage Bridge::Await(const QDBusMessage& call, const QString& peer, int ti
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     // The peer is noted as gone before this signal, so the check below sees it.
     connect(this, &Bridge::peerVanished, &loop, [&](const QString& name) {
-      if (name == peer) loop.quit();
+      if (name != peer) return;
+      left = true;
+      loop.quit();
     });
     // Incoming calls, timers and painting go on; the operator's input waits
     // until the answer is there, as it would while an in-process call runs.
+    const WaitDepth depth;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
   if (pending.isFinished()) {
@@ -246,6 +303,10 @@ Variant Bridge::CallRemote(const QString& owner, const QString& path, const QStr
 }
 
 // ---- classes ----
+
+void Bridge::ServeUnnamed(const QString& progId, CallerFactory factory) {
+  served_.insert(progId.trimmed().toLower(), std::move(factory));
+}
 
 bool Bridge::Serve(const QString& progId, automation::ClassFactory factory, QString* error) {
   return ServeFor(progId, [factory = std::move(factory)](const QString&) { return factory(); }, error);
@@ -289,6 +350,26 @@ bool Bridge::ServeFor(const QString& progId, CallerFactory factory, QString* err
   return true;
 }
 
+ObjectRef Bridge::ImportCreated(const QDBusMessage& reply, const QString& expectedOwner, const QString& progId,
+                                const QString& busName) {
+  if (reply.signature() != QLatin1String(kObjectSignature)) {
+    Raise(aerr::CannotCreateObject, progId,
+          QStringLiteral("The factory of %1 answered no object reference").arg(busName));
+  }
+  QString owner;
+  QDBusObjectPath path;
+  const QDBusArgument arg = reply.arguments().first().value<QDBusArgument>();
+  arg.beginStructure();
+  arg >> owner >> path;
+  arg.endStructure();
+  // The answer must name an object of the process that answered: anything
+  // else would let a factory hand us a third process's object.
+  if (owner.isEmpty() || owner != reply.service() || (!expectedOwner.isEmpty() && owner != expectedOwner)) {
+    Raise(aerr::CannotCreateObject, progId, QStringLiteral("The factory of %1 answered a foreign object").arg(busName));
+  }
+  return Import({owner, path.path()});
+}
+
 ObjectRef Bridge::CreateRemote(const QString& progId) {
   const QString name = BusNameForProgId(progId);
   if (name.isEmpty() || !ready_) return {};
@@ -304,20 +385,55 @@ ObjectRef Bridge::CreateRemote(const QString& progId) {
     }
     RaiseFromErrorReply(reply, progId);
   }
-  const QVariantList out = reply.arguments();
-  if (reply.signature() != QLatin1String(kObjectSignature)) {
-    Raise(aerr::CannotCreateObject, progId, QStringLiteral("The factory of %1 answered no object reference").arg(name));
+  return ImportCreated(reply, QString(), progId, name);
+}
+
+ObjectRef Bridge::CreateRemoteFrom(const QString& owner, const QString& progId) {
+  if (!ready_) Raise(aerr::CannotCreateObject, progId, QStringLiteral("The bus connection is not ready"));
+  if (!IsUniqueName(owner)) Raise(aerr::CannotCreateObject, progId, QStringLiteral("No process to create %1 in").arg(progId));
+  QDBusMessage call = QDBusMessage::createMethodCall(owner, QString::fromLatin1(kFactoryPath),
+                                                     QString::fromLatin1(kFactoryInterface),
+                                                     QStringLiteral("CreateObject"));
+  call.setAutoStartService(false);
+  call << progId;
+  WatchPeer(owner);
+  const QDBusMessage reply = Await(call, owner, createTimeoutMs_, progId);
+  if (reply.type() == QDBusMessage::ErrorMessage) {
+    try {
+      RaiseFromErrorReply(reply, progId);
+    } catch (const AutomationError& e) {
+      // Whatever the factory said, the class could not be made there.
+      if (e.Number() == aerr::CannotCreateObject) throw;
+      Raise(aerr::CannotCreateObject, progId, QStringLiteral("%1 made no %2: %3").arg(owner, progId, e.Description()));
+    }
   }
-  QString owner;
-  QDBusObjectPath path;
-  const QDBusArgument arg = out[0].value<QDBusArgument>();
-  arg.beginStructure();
-  arg >> owner >> path;
-  arg.endStructure();
-  if (owner != reply.service() || owner.isEmpty()) {
-    Raise(aerr::CannotCreateObject, progId, QStringLiteral("The factory of %1 answered a foreign object").arg(name));
+  return ImportCreated(reply, owner, progId, owner);
+}
+
+ObjectRef Bridge::CreateInOwnProcess(const QString& progId, const Environment& environment, int console) {
+  const QString name = BusNameForProgId(progId);
+  if (name.isEmpty() || !ready_) return {};
+  static const QMetaType registered = qDBusRegisterMetaType<Environment>();
+  Q_UNUSED(registered);
+  QDBusMessage start = QDBusMessage::createMethodCall(name, QString::fromLatin1(kLauncherPath),
+                                                      QString::fromLatin1(kLauncherInterface), QStringLiteral("Start"));
+  start << progId << QVariant::fromValue(environment);
+  if (console >= 0 && connection_.connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing)) {
+    start << QVariant::fromValue(QDBusUnixFileDescriptor(console));
   }
-  return Import({owner, path.path()});
+  const QDBusMessage reply = Await(start, QString(), createTimeoutMs_, progId);
+  if (reply.type() == QDBusMessage::ErrorMessage) {
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+      return {};
+    }
+    RaiseFromErrorReply(reply, progId);
+  }
+  const QString process = reply.signature() == QLatin1String("s") ? reply.arguments().first().toString() : QString();
+  if (!IsUniqueName(process)) {
+    Raise(aerr::CannotCreateObject, progId, QStringLiteral("The launcher of %1 named no process").arg(name));
+  }
+  return CreateRemoteFrom(process, progId);
 }
 
 void Bridge::InstallClassResolver() {
@@ -361,7 +477,7 @@ bool Bridge::handleMessage(const QDBusMessage& message, const QDBusConnection&) 
   if (message.interface() == kIntrospectable) {
     const auto it = exports_.constFind(path);
     if (it != exports_.constEnd() && it->peer != message.service()) {
-      DenyAccess(message);
+      DenyUnknown(message);
       return true;
     }
     return false;  // QtDBus answers with introspect()
@@ -376,20 +492,45 @@ bool Bridge::handleMessage(const QDBusMessage& message, const QDBusConnection&) 
 
 void Bridge::Reply(const QDBusMessage& reply) { connection_.send(reply); }
 
-void Bridge::DenyAccess(const QDBusMessage& message) {
-  Reply(message.createErrorReply(QDBusError::AccessDenied,
-                                 QStringLiteral("%1 was not handed to %2").arg(message.path(), message.service())));
+void Bridge::DenyUnknown(const QDBusMessage& message) {
+  // The same answer as for a path where nothing is: a caller that may not
+  // use an object learns nothing about it, not even that it exists.
+  if (!message.isReplyRequired()) return;
+  Reply(message.createErrorReply(QDBusError::UnknownObject, QStringLiteral("No object at %1").arg(message.path())));
+}
+
+void Bridge::InvalidArguments(const QDBusMessage& message, const QString& why) {
+  if (!message.isReplyRequired()) return;
+  Reply(message.createErrorReply(QDBusError::InvalidArgs, why));
 }
 
 void Bridge::HandleFactory(const QDBusMessage& message) {
-  if (message.member() != QLatin1String("CreateObject") || message.signature() != QLatin1String("s") ||
-      (!message.interface().isEmpty() && message.interface() != QLatin1String(kFactoryInterface))) {
-    Reply(message.createErrorReply(QDBusError::UnknownMethod,
-                                   QStringLiteral("The factory has CreateObject(s progId) only")));
+  if ((!factoryCaller_.isEmpty() && message.service() != factoryCaller_) ||
+      (factoryCaller_.isEmpty() && served_.isEmpty())) {
+    DenyUnknown(message);
+    return;
+  }
+  if (!message.interface().isEmpty() && message.interface() != QLatin1String(kFactoryInterface)) {
+    if (message.isReplyRequired()) {
+      Reply(message.createErrorReply(QDBusError::UnknownInterface,
+                                     QStringLiteral("No interface %1 at %2").arg(message.interface(), message.path())));
+    }
+    return;
+  }
+  if (message.member() != QLatin1String("CreateObject")) {
+    if (message.isReplyRequired()) {
+      Reply(message.createErrorReply(QDBusError::UnknownMethod,
+                                     QStringLiteral("The factory has CreateObject(s progId) only")));
+    }
+    return;
+  }
+  if (message.signature() != QLatin1String("s")) {
+    InvalidArguments(message, QStringLiteral("CreateObject takes (s progId), not (%1)").arg(message.signature()));
     return;
   }
   const QString progId = message.arguments().value(0).toString();
   try {
+    if (stopped_) Raise(aerr::CannotCreateObject, progId, QStringLiteral("This process is ending and makes no new objects"));
     const auto it = served_.constFind(progId.trimmed().toLower());
     if (it == served_.constEnd()) {
       Raise(aerr::CannotCreateObject, progId, QStringLiteral("This process does not serve %1").arg(progId));
@@ -408,25 +549,32 @@ void Bridge::HandleFactory(const QDBusMessage& message) {
 void Bridge::HandleObject(const QDBusMessage& message) {
   const QString path = message.path();
   const auto it = exports_.constFind(path);
-  if (it == exports_.constEnd()) {
-    Reply(message.createErrorReply(QDBusError::UnknownObject, QStringLiteral("No object at %1").arg(path)));
-    return;
-  }
-  if (it->peer != message.service()) {
-    DenyAccess(message);
+  if (it == exports_.constEnd() || it->peer != message.service()) {
+    DenyUnknown(message);
     return;
   }
   if (!message.interface().isEmpty() && message.interface() != QLatin1String(kObjectInterface)) {
-    Reply(message.createErrorReply(QDBusError::UnknownInterface,
-                                   QStringLiteral("No interface %1 at %2").arg(message.interface(), path)));
+    if (message.isReplyRequired()) {
+      Reply(message.createErrorReply(QDBusError::UnknownInterface,
+                                     QStringLiteral("No interface %1 at %2").arg(message.interface(), path)));
+    }
     return;
   }
   if (message.member() == QLatin1String("Invoke")) {
+    if (message.signature() != QLatin1String(kInvokeSignature)) {
+      InvalidArguments(message, QStringLiteral("Invoke takes (s member, i kind, av arguments), not (%1)")
+                                    .arg(message.signature()));
+      return;
+    }
     const ExportEntry entry = *it;  // holds the object for the whole call
     HandleInvoke(message, entry);
-  } else if (message.member() == QLatin1String("Release") && message.signature() == QLatin1String("u")) {
+  } else if (message.member() == QLatin1String("Release")) {
+    if (message.signature() != QLatin1String("u")) {
+      InvalidArguments(message, QStringLiteral("Release takes (u count), not (%1)").arg(message.signature()));
+      return;
+    }
     HandleRelease(message, path);
-  } else {
+  } else if (message.isReplyRequired()) {
     Reply(message.createErrorReply(QDBusError::UnknownMethod,
                                    QStringLiteral("No method %1(%2) at %3")
                                        .arg(message.member(), message.signature(), path)));
@@ -436,23 +584,28 @@ void Bridge::HandleObject(const QDBusMessage& message) {
 void Bridge::HandleInvoke(const QDBusMessage& message, const ExportEntry& entry) {
   PeerCodec codec(*this, entry.peer);
   QString member;
+  // A reply nobody waits for is not sent, but the call runs all the same.
+  auto reply = [&](const QDBusMessage& answer) {
+    if (message.isReplyRequired()) Reply(answer);
+  };
   try {
-    if (message.signature() != QLatin1String(kInvokeSignature)) {
-      Raise(aerr::WrongArgumentCount, kSource,
-            QStringLiteral("Invoke takes (s member, i kind, av arguments), not (%1)").arg(message.signature()));
-    }
     const QVariantList in = message.arguments();
     member = in[0].toString();
-    const automation::CallKind kind = KindFromWire(in[1].toInt());
+    if (waitDepth >= kMaxWaitDepth) {
+      Raise(errc::Busy, kSource,
+            QStringLiteral("Busy: %1 calls are already waiting inside each other").arg(waitDepth));
+    }
+    const automation::CallKind kind = in[1].toInt() == kWireMethodOrGet ? MethodOrGet(*entry.object, member)
+                                                                          : KindFromWire(in[1].toInt());
     Decoder decoder(codec);
     automation::Args args = decoder.Arguments(in[2]);
     const automation::Args before = args;
     const Variant result = automation::Invoke(entry.object, member, kind, args);
-    Reply(message.createReply({QVariant::fromValue(EncodeVariant(result, codec)), EncodeChanged(before, args, codec)}));
+    reply(message.createReply({QVariant::fromValue(EncodeVariant(result, codec)), EncodeChanged(before, args, codec)}));
   } catch (const AutomationError& e) {
-    Reply(AutomationErrorReply(message, e));
+    reply(AutomationErrorReply(message, e));
   } catch (const std::exception& e) {
-    Reply(AutomationErrorReply(message, AutomationError(errc::InternalError, member, QString::fromUtf8(e.what()))));
+    reply(AutomationErrorReply(message, AutomationError(errc::InternalError, member, QString::fromUtf8(e.what()))));
   }
 }
 
@@ -460,7 +613,7 @@ void Bridge::HandleRelease(const QDBusMessage& message, const QString& path) {
   const auto it = exports_.find(path);
   const quint64 count = message.arguments().value(0).toUInt();
   it->handedOut -= qMin(count, it->handedOut);
-  Reply(message.createReply());
+  if (message.isReplyRequired()) Reply(message.createReply());
   if (it->handedOut > 0) return;
   const QString peer = it->peer;
   ObjectRef dropped = std::move(it->object);

@@ -9,6 +9,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -28,12 +29,21 @@
 //
 // Security: an object is exported to one peer, by its unique bus name, and
 // answers only that peer; anybody else gets org.freedesktop.DBus.Error.
-// AccessDenied and nothing changes. A peer that leaves the bus drops every
-// object exported to it.
+// UnknownObject, the answer for a path where nothing is, and nothing
+// changes. Object paths carry a random part, so nobody can count another's
+// objects. A peer that leaves the bus drops every object exported to it.
+//
+// Waits nest: a call served inside a wait may make a call of its own. Past
+// kMaxWaitDepth waits inside each other, an incoming call is answered with
+// error 28 (busy) instead of running, so a peer cannot exhaust the stack.
 //
 // Everything runs on the thread that owns the Bridge (the GUI thread). The
 // Bridge must outlive every call in progress through it.
 namespace corvimo::bus {
+
+// How many waits for an answer may nest on one thread before incoming calls
+// are refused as busy.
+inline constexpr int kMaxWaitDepth = 64;
 
 class Bridge : public QDBusVirtualObject {
   Q_OBJECT
@@ -76,10 +86,33 @@ class Bridge : public QDBusVirtualObject {
   // creator leaves).
   using CallerFactory = std::function<automation::ObjectRef(const QString& caller)>;
   bool ServeFor(const QString& progId, CallerFactory factory, QString* error = nullptr);
+  // Serves a class at this connection's factory without a well-known name:
+  // callers reach it by this connection's unique name (a host serves its
+  // context server to its own agents this way).
+  void ServeUnnamed(const QString& progId, CallerFactory factory);
+  // Only `caller` may use the factory; anybody else finds no factory here
+  // (UnknownObject). An agent process serves its one host this way.
+  void RestrictFactoryTo(const QString& caller) { factoryCaller_ = caller; }
+  // From now on every CreateObject is refused with 429: a server that is
+  // ending makes nothing new.
+  void StopServing() { stopped_ = true; }
   // A new object from the process that serves the ProgID; the bus starts
   // that process when it has a service file for the name. An empty
   // reference when no process serves it; the server's error when it refuses.
   automation::ObjectRef CreateRemote(const QString& progId);
+  // A new object from the factory of one process, by its unique name (the
+  // host that created this agent, say); no program is started. Raises 429
+  // when that process does not make the class.
+  automation::ObjectRef CreateRemoteFrom(const QString& owner, const QString& progId);
+  // A new object in a process of the caller's own: the launcher that serves
+  // the ProgID's bus name (started by the bus on demand) starts a process
+  // for this caller with `environment`, and that process makes the object.
+  // An empty reference when nobody serves the ProgID; raises the launcher's
+  // or the process's error when they refuse.
+  // `console`, when not -1, is a file descriptor for the process's standard
+  // error (the host's terminal, say).
+  using Environment = QMap<QString, QString>;
+  automation::ObjectRef CreateInOwnProcess(const QString& progId, const Environment& environment, int console = -1);
   // Lets automation::CreateObject reach classes served on this bus, for
   // every ProgID no in-process factory is registered for.
   void InstallClassResolver();
@@ -96,8 +129,12 @@ class Bridge : public QDBusVirtualObject {
   // Objects exported to a peer (to every peer when empty), for tests and for
   // a server that ends when its last client is gone.
   int ExportCount(const QString& peer = {}) const;
-  // True once the peer has left the bus.
+  // True once the peer has left the bus (remembered while proxies of its
+  // objects are still held).
   bool IsGone(const QString& peer) const { return gone_.contains(peer); }
+  // Entries the bridge keeps about peers (watched and gone): they shrink
+  // again once a peer has left and its proxies are dropped.
+  int PeerRecordCount() const { return static_cast<int>(watched_.size() + gone_.size()); }
   // Starts watching a peer, as Export and Resolve do: a peer that is gone
   // (or leaves later) ends waits and drops exports, and peerVanished tells.
   void WatchPeer(const QString& peer);
@@ -126,11 +163,15 @@ class Bridge : public QDBusVirtualObject {
   class PeerCodec;
 
   void HandleFactory(const QDBusMessage& message);
+  void DenyUnknown(const QDBusMessage& message);
+  void InvalidArguments(const QDBusMessage& message, const QString& why);
+  QString NewObjectPath() const;
+  automation::ObjectRef ImportCreated(const QDBusMessage& reply, const QString& expectedOwner, const QString& progId,
+                                      const QString& busName);
   void HandleObject(const QDBusMessage& message);
   void HandleInvoke(const QDBusMessage& message, const ExportEntry& entry);
   void HandleRelease(const QDBusMessage& message, const QString& path);
   void Reply(const QDBusMessage& reply);
-  void DenyAccess(const QDBusMessage& message);
 
   // Sends a call and waits for its answer in a local event loop. A peer
   // (unique name) that leaves the bus ends the wait. Raises 440 on timeout
@@ -145,14 +186,16 @@ class Bridge : public QDBusVirtualObject {
   std::shared_ptr<RemoteObject::Link> link_;
   int callTimeoutMs_ = 30000;
   int createTimeoutMs_ = 60000;
-  quint64 lastId_ = 0;
 
   QHash<QString, ExportEntry> exports_;                  // by path
   QHash<QPair<QString, const void*>, QString> exportPaths_;  // (peer, object) -> path
   QHash<QString, std::weak_ptr<RemoteObject>> proxies_;  // owner + "\n" + path
+  QHash<QString, int> proxiesOf_;                        // owner -> proxies in proxies_
   QHash<QString, CallerFactory> served_;                 // lowered ProgID
   QSet<QString> watched_;
   QSet<QString> gone_;
+  QString factoryCaller_;
+  bool stopped_ = false;
   QDBusServiceWatcher watcher_;
 };
 

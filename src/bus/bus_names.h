@@ -10,7 +10,11 @@ namespace corvimo::bus {
 inline constexpr const char* kRootPath = "/org/corvimo";
 // The class factory of a process that serves classes by ProgID.
 inline constexpr const char* kFactoryPath = "/org/corvimo/Factory";
-// Exported objects: this prefix and a number.
+// The launcher of a class served in one process per client: it starts a
+// process for each caller, which then makes the caller's objects.
+inline constexpr const char* kLauncherPath = "/org/corvimo/Launcher";
+inline constexpr const char* kLauncherInterface = "org.corvimo.Launcher";
+// Exported objects: this prefix and 32 random hex digits.
 inline constexpr const char* kObjectPathPrefix = "/org/corvimo/Object/";
 
 inline constexpr const char* kFactoryInterface = "org.corvimo.Factory";

@@ -4,6 +4,7 @@
 #include "automation/error.h"
 #include "bus/bridge.h"
 #include "bus/class_library.h"
+#include "bus/trusted_path.h"
 #include "sys/ini_file.h"
 
 #include <QDir>
@@ -17,9 +18,14 @@ InstalledClasses::~InstalledClasses() = default;
 
 bool InstalledClasses::Load(const QString& registryFile, QString* error) {
   const QFileInfo info(registryFile);
+  file_.clear();
   if (!info.isFile() || !info.isReadable()) {
     if (error != nullptr) *error = QStringLiteral("no class registry at %1").arg(registryFile);
-    file_.clear();
+    return false;
+  }
+  QString why;
+  if (!IsTrustedFile(registryFile, &why)) {
+    if (error != nullptr) *error = QStringLiteral("the class registry is not used: %1").arg(why);
     return false;
   }
   file_ = info.absoluteFilePath();
@@ -37,9 +43,21 @@ ObjectRef InstalledClasses::Create(const QString& progId) { return CreateFrom(pr
 ObjectRef InstalledClasses::CreateFrom(const QString& progId, const QString& entry) {
   if (entry.isEmpty()) return {};
   if (entry.compare(QLatin1String(kServedOnBus), Qt::CaseInsensitive) == 0) {
-    return bridge_ != nullptr ? bridge_->CreateRemote(progId) : ObjectRef();
+    return bridge_ != nullptr ? bridge_->CreateRemoteFrom(host_, progId) : ObjectRef();
   }
-  const QString path = QDir::isAbsolutePath(entry) ? entry : QDir(folder_).filePath(entry);
+  const bool bareName = !entry.contains(QLatin1Char('/')) && !entry.contains(QLatin1Char('\\'));
+  if (!bareName && !QDir::isAbsolutePath(entry)) {
+    automation::Raise(automation::errc::CannotCreateObject, progId,
+                      QStringLiteral("The class registry names %1 by the relative path %2: only a file name (beside "
+                                     "the registry) or an absolute path is taken")
+                          .arg(progId, entry));
+  }
+  const QString path = bareName ? QDir(folder_).filePath(entry) : entry;
+  QString why;
+  if (!IsTrustedFile(path, &why)) {
+    automation::Raise(automation::errc::CannotCreateObject, progId,
+                      QStringLiteral("The class library of %1 is not loaded: %2").arg(progId, why));
+  }
   std::shared_ptr<QLibrary>& library = libraries_[path];
   // Loaded with local symbols (QLibrary's default): the library carries
   // its own copy of the automation layer, which must not stand in for ours.
@@ -61,8 +79,7 @@ void InstalledClasses::InstallResolver() {
   automation::SetClassResolver([this](const QString& progId) -> ObjectRef {
     // One read of the registry per creation: the file is read on each lookup.
     const QString entry = Entry(progId);
-    if (!entry.isEmpty()) return CreateFrom(progId, entry);
-    return bridge_ != nullptr ? bridge_->CreateRemote(progId) : ObjectRef();
+    return entry.isEmpty() ? ObjectRef() : CreateFrom(progId, entry);
   });
 }
 

@@ -19,8 +19,14 @@
 //
 // A value names a class library (class_library.h) to load into this process:
 // a bare file name is looked up beside the registry file, an absolute path is
-// taken as it stands. "bus" says a process on the bus serves the class under
-// its ProgID's bus name (bus_names.h). ProgIDs compare without regard to case.
+// taken as it stands, any other relative path is refused. "bus" says the host
+// that created this agent serves the class itself: it is created by
+// CreateObject at the host's unique bus name. ProgIDs compare without regard
+// to case.
+//
+// The registry file and every library are used only when they are trusted
+// files (trusted_path.h): this user's or root's, in folders nobody else may
+// write to.
 namespace corvimo::bus {
 
 class Bridge;
@@ -39,9 +45,12 @@ class InstalledClasses {
   // Reads the registry file; false, with the reason, when it cannot be read
   // (the registry is then empty).
   bool Load(const QString& registryFile, QString* error = nullptr);
-  // Where classes served on the bus come from; none: such classes cannot be
-  // created.
-  void SetBridge(Bridge* bridge) { bridge_ = bridge; }
+  // Where classes served on the bus come from: the host, by its unique
+  // name, over that bridge. None: such classes cannot be created.
+  void SetHost(Bridge* bridge, const QString& host) {
+    bridge_ = bridge;
+    host_ = host;
+  }
 
   // What the registry says about a ProgID: a library path, "bus", or empty.
   QString Entry(const QString& progId) const;
@@ -51,8 +60,8 @@ class InstalledClasses {
   automation::ObjectRef Create(const QString& progId);
 
   // Makes automation::CreateObject use this registry for every ProgID that
-  // has no in-process factory, and the bus for those the registry does not
-  // name either. This object must outlive every later CreateObject.
+  // has no in-process factory; a ProgID it does not name cannot be created.
+  // This object must outlive every later CreateObject.
   void InstallResolver();
 
  private:
@@ -61,6 +70,7 @@ class InstalledClasses {
   QString file_;
   QString folder_;
   Bridge* bridge_ = nullptr;
+  QString host_;
   // Loaded libraries stay loaded: their objects' code lives in them.
   QHash<QString, std::shared_ptr<QLibrary>> libraries_;
 };

@@ -256,9 +256,6 @@ void Decoder::Spend(qint64 elements) {
 Variant Decoder::Value(const QVariant& wire) { return Value(wire, 0); }
 
 Variant Decoder::Value(const QVariant& wire, int depth) {
-  if (depth > kMaxNesting) {
-    Raise(errc::OutOfMemory, kSource, QStringLiteral("Arrays nested deeper than %1 levels").arg(kMaxNesting));
-  }
   switch (wire.metaType().id()) {
     case QMetaType::Bool:
       return Variant(wire.toBool());
@@ -363,6 +360,11 @@ Variant Decoder::Object(const QDBusArgument& arg) {
 }
 
 Variant Decoder::Array(const QDBusArgument& arg, int depth) {
+  // This array is level depth + 1; the limit counts levels, so a 17th is
+  // refused even when it is empty.
+  if (depth + 1 > kMaxNesting) {
+    Raise(errc::OutOfMemory, kSource, QStringLiteral("Arrays nested deeper than %1 levels").arg(kMaxNesting));
+  }
   std::vector<WireBound> bounds;
   std::vector<Variant> elements;
   qint64 total = 0;
@@ -424,6 +426,7 @@ automation::Args Decoder::Arguments(const QVariant& wire) {
   automation::Args args;
   Nested all(arg, Nested::ArrayOf);
   while (!arg.atEnd()) {
+    Spend(1);  // every argument counts, or a message of many small ones costs gigabytes
     QDBusVariant v;
     arg >> v;
     args.push_back(Value(v.variant(), 0));
@@ -440,12 +443,19 @@ std::vector<std::pair<int, Variant>> Decoder::Changed(const QVariant& wire, std:
   const QDBusArgument arg = wire.value<QDBusArgument>();
   std::vector<std::pair<int, Variant>> changed;
   Nested all(arg, Nested::ArrayOf);
+  std::vector<bool> seen(argumentCount, false);
   while (!arg.atEnd()) {
+    Spend(1);
     WireChanged c;
     arg >> c;
     if (c.index < 0 || static_cast<std::size_t>(c.index) >= argumentCount) {
       Malformed(aerr::InvalidProcedureCall, QStringLiteral("a changed argument %1 that was not passed").arg(c.index));
     }
+    // One new value per argument: a second would say two different things.
+    if (seen[static_cast<std::size_t>(c.index)]) {
+      Malformed(aerr::InvalidProcedureCall, QStringLiteral("argument %1 changed twice").arg(c.index));
+    }
+    seen[static_cast<std::size_t>(c.index)] = true;
     changed.emplace_back(c.index, Value(c.value.variant(), 0));
   }
   return changed;

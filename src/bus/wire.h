@@ -52,8 +52,9 @@ class ObjectCodec {
 enum class Tag : uchar { Empty = 0, Null = 1, Missing = 2, Single = 3, Utf16String = 4 };
 
 // Limits that keep a hostile or broken peer from exhausting the stack or
-// memory: arrays nested in arrays, and the elements of all arrays of one
-// message together.
+// memory: arrays nested in arrays (levels, the outermost array is level 1),
+// and the values of one message together: the elements of all its arrays,
+// its top-level arguments and its changed entries.
 inline constexpr int kMaxNesting = 16;
 inline constexpr qint64 kMaxElements = 1 << 20;
 
@@ -68,6 +69,8 @@ inline constexpr const char* kInvokeReplySignature = "va(iv)";
 inline constexpr int kWireMethod = 1;
 inline constexpr int kWirePropertyGet = 2;
 inline constexpr int kWirePropertyLet = 4;
+// Method or property get, whichever the member has (the method when both).
+inline constexpr int kWireMethodOrGet = 3;
 int KindToWire(automation::CallKind kind);
 // Raises 5 for a number that names no kind.
 automation::CallKind KindFromWire(int kind);

@@ -3,48 +3,42 @@
 #include "automation/class_registry.h"
 #include "host/context_server.h"
 
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QMap>
+#include <unistd.h>
 
 namespace corvimo::host {
 
 AgentsOnBus::AgentsOnBus(const QDBusConnection& connection) : bridge_(std::make_unique<bus::Bridge>(connection)) {}
 
-AgentsOnBus::~AgentsOnBus() { automation::SetClassResolver(nullptr); }
+AgentsOnBus::~AgentsOnBus() {
+  if (started_) automation::SetClassResolver(nullptr);
+}
 
-bool AgentsOnBus::Start(const QString& registryFile, QString* error) {
-  auto fail = [error](const QString& why) {
-    if (error != nullptr) *error = why;
+bool AgentsOnBus::Start(const QString& registryFile, QString* error, const bus::CreationEnvironment& extra) {
+  if (!bridge_->IsReady()) {
+    if (error != nullptr) *error = QStringLiteral("no connection to the bus");
     return false;
-  };
-  if (!bridge_->IsReady()) return fail(QStringLiteral("no connection to the bus"));
-  if (!registryFile.isEmpty()) {
-    QDBusMessage update = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
-    using Environment = QMap<QString, QString>;  // a{ss}
-    static const QMetaType registered = qDBusRegisterMetaType<Environment>();
-    Q_UNUSED(registered);
-    Environment environment;
-    environment.insert(QStringLiteral("CORVIMO_REGISTRY"), registryFile);
-    update << QVariant::fromValue(environment);
-    try {
-      const QDBusMessage reply = bridge_->CallAndWait(update);
-      if (reply.type() == QDBusMessage::ErrorMessage) {
-        return fail(QStringLiteral("the bus keeps its environment: ") + reply.errorMessage());
-      }
-    } catch (const std::exception& e) {
-      return fail(QString::fromUtf8(e.what()));
-    }
   }
+  environment_ = bus::DisplayEnvironment();
+  if (!registryFile.isEmpty()) environment_.insert(QString::fromLatin1(bus::kRegistryVariable), registryFile);
+  for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) environment_.insert(it.key(), it.value());
+
   // The agent's windows ask the context server for the host's contexts; it
-  // is the same server an in-process agent creates.
-  if (!bridge_->Serve(QString::fromLatin1(kContextServerProgId),
-                      [] { return automation::CreateObject(QString::fromLatin1(kContextServerProgId)); }, error)) {
-    return false;
-  }
-  bridge_->InstallClassResolver();
+  // is the same server an in-process agent creates, asked for at this
+  // connection, so two hosts on one bus each serve their own.
+  bridge_->ServeUnnamed(QString::fromLatin1(kContextServerProgId), [](const QString&) {
+    return automation::CreateObject(QString::fromLatin1(kContextServerProgId));
+  });
+  bus::Bridge* bridge = bridge_.get();
+  const bus::CreationEnvironment environment = environment_;
+  automation::SetClassResolver([bridge, environment](const QString& progId) -> automation::ObjectRef {
+    if (progId.trimmed().compare(QLatin1String(kAgentProgId), Qt::CaseInsensitive) == 0) {
+      // What the agent says (its warnings, a test build's operator) goes to
+      // the host's own console.
+      return bridge->CreateInOwnProcess(progId, environment, STDERR_FILENO);
+    }
+    return bridge->CreateRemote(progId);
+  });
+  started_ = true;
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/bridge.h"
+#include "bus/creation_environment.h"
 #include "host/agent_job.h"
 
 #include <QDBusConnection>
@@ -9,12 +10,15 @@
 #include <memory>
 
 // The host's side of agents that run as programs of their own. On the host's
-// bus connection it serves the context server ("Halvory.Application") for the
-// agents' windows, makes "Corvimo.Measure" (and every other class with no
-// in-process factory) come from the bus, where the bus starts the agent
-// program, and hands that program the host's registry hive so it finds the
-// installation: the bus starts programs with its own environment, not the
-// host's. An AgentJob then runs the agent exactly as an in-process one.
+// bus connection it serves the context server ("Halvory.Application") to its
+// agents, which ask this connection for it by its unique name, and makes
+// "Corvimo.Measure" come from the bus: the agent program's launcher starts an
+// agent process for this host alone and hands it the host's installation
+// (its registry hive) and display along with the request, and its standard
+// error as the agent's, so what the agent says shows where the host's
+// messages do. Every other class
+// with no in-process factory is looked for on the bus under its ProgID's bus
+// name. An AgentJob then runs the agent exactly as an in-process one.
 namespace corvimo::host {
 
 class AgentsOnBus {
@@ -24,11 +28,17 @@ class AgentsOnBus {
   AgentsOnBus(const AgentsOnBus&) = delete;
   AgentsOnBus& operator=(const AgentsOnBus&) = delete;
 
-  // Serves the context server and installs the class resolver. `registryFile`
-  // (the hive of the host's installation) goes into the environment of the
-  // programs the bus starts from now on; empty leaves that alone. False,
-  // with the reason, when the bus refuses.
-  bool Start(const QString& registryFile, QString* error = nullptr);
+  // Serves the context server and installs the class resolver. The agents
+  // created from now on get `registryFile` (the hive of the host's
+  // installation; empty: none), this process's display and locale, and the
+  // entries of `extra` (which the agent program must accept). False, with
+  // the reason, when the bus connection is not usable; nothing is changed
+  // then.
+  bool Start(const QString& registryFile, QString* error = nullptr,
+             const bus::CreationEnvironment& extra = {});
+
+  // What an agent process is handed.
+  const bus::CreationEnvironment& Environment() const { return environment_; }
 
   // Ends the job as failed when its agent's process leaves the bus, instead
   // of waiting for an AgentComplete that will never come.
@@ -38,6 +48,8 @@ class AgentsOnBus {
 
  private:
   std::unique_ptr<bus::Bridge> bridge_;
+  bus::CreationEnvironment environment_;
+  bool started_ = false;
 };
 
 }  // namespace corvimo::host

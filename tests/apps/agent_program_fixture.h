@@ -2,6 +2,7 @@
 
 #include "automation/class_registry.h"
 #include "bus/private_bus.h"
+#include "bus/remote_object.h"
 #include "host/agent_job.h"
 #include "host/agents_on_bus.h"
 #include "host/simulated_host.h"
@@ -19,9 +20,11 @@
 #include <memory>
 
 // This test program as the host, the agent as corvimo-measure in a process
-// of its own, on a bus of the test's own that starts the agent from the build
-// tree's service file. The agent finds the host's installation through the
-// registry hive the host hands the bus.
+// of its own, on a bus of the test's own that starts the agent program's
+// launcher from the build tree's service file. The agent finds the host's
+// installation through the registry hive the host hands over with its
+// creation. The agent program's exit watchdog is off: an agent that does not
+// end on its own stays and fails the test that waits for its end.
 namespace corvimo::apps_test {
 
 inline constexpr const char* kAgentBusName = "org.corvimo.progid.corvimo.measure";
@@ -50,13 +53,15 @@ class AgentProgramTest : public ::testing::Test {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("CORVIMO_REGISTRY"));  // the host hands it over
+    environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0"));
     QString serviceDir = QStringLiteral(CORVIMO_SERVICE_DIR);
+    bus::CreationEnvironment extra{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
     if (!OperatorScript().isEmpty()) {
       const QString script = scratch_.filePath(QStringLiteral("operator.txt"));
       QFile scriptFile(script);
       ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
       scriptFile.write(OperatorScript().toUtf8());
-      environment.insert(QStringLiteral("CORVIMO_OPERATOR_SCRIPT"), script);
+      extra.insert(QStringLiteral("CORVIMO_OPERATOR_SCRIPT"), script);
       serviceDir = scratch_.path();
       QFile service(scratch_.filePath(QStringLiteral("%1.service").arg(QLatin1String(kAgentBusName))));
       ASSERT_TRUE(service.open(QIODevice::WriteOnly));
@@ -69,7 +74,7 @@ class AgentProgramTest : public ::testing::Test {
     host_ = std::make_unique<host::SimulatedHost>(&install_.Get(), HostOptions());
     agents_ = std::make_unique<host::AgentsOnBus>(Connect(QStringLiteral("host")));
     QString error;
-    ASSERT_TRUE(agents_->Start(install_->registryFile, &error)) << error.toStdString();
+    ASSERT_TRUE(agents_->Start(install_->registryFile, &error, extra)) << error.toStdString();
   }
 
   void TearDown() override {
@@ -94,14 +99,22 @@ class AgentProgramTest : public ::testing::Test {
     ASSERT_TRUE(job_->Start(command, &error)) << error.toStdString();
   }
 
-  // The process id of the agent program, from the bus; 0 when none runs.
-  qint64 AgentProcess() {
+  // The process id of the connection with that bus name; 0 when none.
+  qint64 ProcessOf(const QString& name) {
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
-    ask << QString::fromLatin1(kAgentBusName);
+    ask << name;
     const QDBusMessage reply = agents_->Bridge().CallAndWait(ask);
     return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toLongLong() : 0;
+  }
+
+  // The process id of the job's agent (the process its proxy names).
+  qint64 AgentProcess() { return ProcessOf(AgentOwner(job_->Agent())); }
+
+  static QString AgentOwner(const automation::ObjectRef& agent) {
+    const auto* proxy = dynamic_cast<const bus::RemoteObject*>(agent.get());
+    return proxy != nullptr ? proxy->Owner() : QString();
   }
 
   static bool ProcessRuns(qint64 pid) { return apps_test::ProcessRuns(pid); }

@@ -2,11 +2,17 @@
 // host's data across processes, ended by the host or by the host's death.
 #include "agent_program_fixture.h"
 #include "automation/dispatch.h"
+#include "bus/bridge.h"
 #include "bus/remote_object.h"
 #include "host/core_data_store.h"
 #include "support/printers.h"
 
+#include <QDBusMetaType>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -80,22 +86,158 @@ TEST_F(AgentProgramTest, AnAgentThatDiesEndsTheHostsWaitAsAFailedJob) {
   EXPECT_TRUE(*job_->Completion());
 }
 
-TEST_F(AgentProgramTest, ASecondConnectionIsRefusedAndChangesNothing) {
+TEST_F(AgentProgramTest, AnotherClientCanNeitherReachNorCountTheHostsAgent) {
   StartJob();
   Let(job_->Agent(), "Mode", Variant(std::int16_t{1}));
   const auto* proxy = dynamic_cast<const bus::RemoteObject*>(job_->Agent().get());
   ASSERT_NE(proxy, nullptr);
   const QDBusConnection intruder = Connect(QStringLiteral("intruder"));
-  QDBusMessage call = QDBusMessage::createMethodCall(proxy->Owner(), proxy->Path(),
-                                                     QStringLiteral("org.corvimo.Automation"), QStringLiteral("Invoke"));
-  QDBusArgument args;
-  args.beginArray(QMetaType::fromType<QDBusVariant>());
-  args << QDBusVariant(QVariant::fromValue<short>(0));
-  args.endArray();
-  call.setArguments({QStringLiteral("Mode"), 4, QVariant::fromValue(args)});
-  const QDBusMessage reply = intruder.call(call, QDBus::Block, 10000);  // the agent is another process
-  EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+  auto invoke = [&](const QString& service, const QString& path) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, QStringLiteral("org.corvimo.Automation"), QStringLiteral("Invoke"));
+    QDBusArgument args;
+    args.beginArray(QMetaType::fromType<QDBusVariant>());
+    args << QDBusVariant(QVariant::fromValue<short>(0));
+    args.endArray();
+    call.setArguments({QStringLiteral("Mode"), 4, QVariant::fromValue(args)});
+    return intruder.call(call, QDBus::Block, 10000);  // the agent is another process
+  };
+  // The host's agent and a path where nothing is get the same answer.
+  const QDBusMessage refused = invoke(proxy->Owner(), proxy->Path());
+  const QDBusMessage nothing = invoke(proxy->Owner(), QStringLiteral("/org/corvimo/Object/1"));
+  EXPECT_EQ(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
+  EXPECT_EQ(nothing.errorName(), refused.errorName());
+  EXPECT_TRUE(proxy->Path().contains(QRegularExpression(QStringLiteral("^/org/corvimo/Object/[0-9a-f]{32}$"))))
+      << proxy->Path().toStdString();
+  // The host's agent process makes nothing for anybody else.
+  QDBusMessage create = QDBusMessage::createMethodCall(proxy->Owner(), QStringLiteral("/org/corvimo/Factory"),
+                                                       QStringLiteral("org.corvimo.Factory"),
+                                                       QStringLiteral("CreateObject"));
+  create << QStringLiteral("Corvimo.Measure");
+  EXPECT_EQ(intruder.call(create, QDBus::Block, 10000).errorName(),
+            QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
   EXPECT_EQ(Get(job_->Agent(), "Mode"), Variant(std::int16_t{1}));
+
+  // Another client that creates the class gets a process of its own.
+  bus::Bridge other(intruder);
+  const automation::ObjectRef its = other.CreateInOwnProcess(QStringLiteral("Corvimo.Measure"), agents_->Environment());
+  ASSERT_TRUE(its);
+  const qint64 itsProcess = ProcessOf(AgentOwner(its));
+  EXPECT_NE(itsProcess, AgentProcess());
+  Let(its, "Mode", Variant(std::int16_t{0}));
+  EXPECT_EQ(Get(job_->Agent(), "Mode"), Variant(std::int16_t{1}));
+}
+
+TEST_F(AgentProgramTest, AHostThatReleasesItsAgentAndCreatesAnotherAtOnceGetsAWorkingOne) {
+  std::vector<qint64> processes;
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE(i);
+    automation::ObjectRef agent;
+    try {
+      agent = automation::CreateObject(QStringLiteral("Corvimo.Measure"));
+      ASSERT_EQ(Get(agent, "Name"), Variant("Corvimo"));
+    } catch (const automation::AutomationError& e) {
+      FAIL() << e.what();
+    }
+    processes.push_back(ProcessOf(AgentOwner(agent)));
+    agent.reset();  // released: its process ends on its own
+  }
+  EXPECT_TRUE(SpinUntil([&] {
+    return std::none_of(processes.begin(), processes.end(), [](qint64 pid) { return ProcessRuns(pid); });
+  })) << "an agent process did not end after its host released it";
+}
+
+TEST_F(AgentProgramTest, TheLauncherSaysWhyItCannotStartAnAgent) {
+  qDBusRegisterMetaType<bus::CreationEnvironment>();  // a{ss}
+  auto start = [] {
+    return QDBusMessage::createMethodCall(QString::fromLatin1(apps_test::kAgentBusName),
+                                          QStringLiteral("/org/corvimo/Launcher"),
+                                          QStringLiteral("org.corvimo.Launcher"), QStringLiteral("Start"));
+  };
+  auto startWith = [&](const bus::CreationEnvironment& environment) {
+    QDBusMessage call = start();
+    call << QStringLiteral("Corvimo.Measure") << QVariant::fromValue(environment);
+    return agents_->Bridge().CallAndWait(call);
+  };
+  struct Case {
+    const char* name;
+    bus::CreationEnvironment environment;
+    const char* errorName;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no display", {{QStringLiteral("CORVIMO_REGISTRY"), install_->registryFile}}, "org.corvimo.Automation.Error",
+       "no display"},
+      {"a display that is not there",
+       {{QStringLiteral("CORVIMO_REGISTRY"), install_->registryFile},
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+        {QStringLiteral("DISPLAY"), QStringLiteral(":4242")}},
+       "org.corvimo.Automation.Error", "cannot show its windows"},
+      {"a variable the agent does not take",
+       {{QStringLiteral("LD_PRELOAD"), QStringLiteral("/tmp/x.so")}},
+       "org.freedesktop.DBus.Error.InvalidArgs", "LD_PRELOAD"},
+      {"a relative hive",
+       {{QStringLiteral("CORVIMO_REGISTRY"), QStringLiteral("registry.reg")},
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}},
+       "org.corvimo.Automation.Error", "relative path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QDBusMessage reply = startWith(c.environment);
+    EXPECT_EQ(reply.errorName(), QLatin1String(c.errorName)) << reply.errorMessage().toStdString();
+    const QString text = reply.arguments().value(0).toString() + reply.errorMessage();
+    EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+  }
+  QDBusMessage wrong = start();
+  wrong << QStringLiteral("Corvimo.Measure");
+  EXPECT_EQ(agents_->Bridge().CallAndWait(wrong).errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+}
+
+TEST_F(AgentProgramTest, AnAgentProcessWhoseHostIsGoneEndsCleanlyOnItsOwn) {
+  // With the exit watchdog on: a clean end is code 0, the watchdog's is
+  // another, so the test sees which path ended the process.
+  QProcess agent;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("CORVIMO_REGISTRY"), install_->registryFile);
+  environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("800"));
+  agent.setProcessEnvironment(environment);
+  agent.start(QStringLiteral(CORVIMO_MEASURE_PROGRAM),
+              {QStringLiteral("--address"), bus_->Address(), QStringLiteral("--serve-for"), QStringLiteral(":1.9999")});
+  ASSERT_TRUE(agent.waitForFinished(20000)) << "the agent process of a host that is not there did not end";
+  EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(agent.exitCode(), 0) << agent.readAllStandardError().toStdString();
+  EXPECT_TRUE(agent.readAllStandardOutput().startsWith("ready :"));
+}
+
+TEST(AgentProgramOptions, HelpAndVersionNeedNoDisplayAndAnUnknownOptionIsRefused) {
+  struct Case {
+    const char* argument;
+    int exitCode;
+    const char* says;  // on standard output for 0, on standard error otherwise
+  };
+  const Case cases[] = {
+      {"--help", 0, "org.corvimo.progid.corvimo.measure"},
+      {"--version", 0, "corvimo-measure "},
+      {"--frobnicate", 2, "frobnicate"},
+      {"stray", 2, "stray"},
+  };
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(CORVIMO_MEASURE_PROGRAM), {QString::fromLatin1(c.argument)});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.exitCode);
+    const QString text = QString::fromUtf8(c.exitCode == 0 ? program.readAllStandardOutput()
+                                                           : program.readAllStandardError());
+    EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+  }
 }
 
 }  // namespace

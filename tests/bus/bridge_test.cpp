@@ -4,11 +4,14 @@
 #include "bus/bus_errors.h"
 #include "bus/bus_names.h"
 #include "bus_fixture.h"
+#include "bus_monitor.h"
+#include "fake_peer.h"
 #include "support/printers.h"
 #include "test_objects.h"
 
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@ using namespace corvimo::automation;
 using corvimo::bus::Bridge;
 using corvimo::bus::WireObject;
 using corvimo::bus::testing::BusFixture;
+using corvimo::bus::testing::FakePeer;
 using corvimo::bus::testing::TestObject;
 namespace buserr = corvimo::bus::errc;
 
@@ -63,7 +67,7 @@ class BridgeTest : public BusFixture {
   // An Invoke sent by hand from `connection` to the served object, with
   // arguments written by `write` into the "av" array.
   QDBusMessage RawInvoke(const QDBusConnection& connection, const QString& member, int kind,
-                         const std::function<void(QDBusArgument&)>& write) {
+                         const std::function<void(QDBusArgument&)>& write, int timeoutMs = 10000) {
     const auto* proxy = dynamic_cast<const corvimo::bus::RemoteObject*>(remote_.get());
     QDBusMessage call = QDBusMessage::createMethodCall(proxy->Owner(), proxy->Path(),
                                                        QStringLiteral("org.corvimo.Automation"),
@@ -73,7 +77,7 @@ class BridgeTest : public BusFixture {
     write(args);
     args.endArray();
     call.setArguments({member, kind, QVariant::fromValue(args)});
-    return RawCall(connection, call);
+    return RawCall(connection, call, timeoutMs);
   }
 
   Bridge* server_ = nullptr;
@@ -100,8 +104,27 @@ const QDBusArgument& operator>>(const QDBusArgument& a, Bound& b) {
   return a;
 }
 
+// A changed argument as the wire carries it.
+struct ChangedEntry {
+  qint32 index = 0;
+  QDBusVariant value;
+};
+QDBusArgument& operator<<(QDBusArgument& a, const ChangedEntry& c) {
+  a.beginStructure();
+  a << c.index << c.value;
+  a.endStructure();
+  return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, ChangedEntry& c) {
+  a.beginStructure();
+  a >> c.index >> c.value;
+  a.endStructure();
+  return a;
+}
+
 }  // namespace
 Q_DECLARE_METATYPE(Bound)
+Q_DECLARE_METATYPE(ChangedEntry)
 namespace {
 
 QDBusVariant WireArray(const std::vector<Bound>& bounds, const std::vector<QDBusVariant>& elements) {
@@ -185,6 +208,33 @@ TEST_F(BridgeTest, ByReferenceArgumentsComeBackChangedAndAFailedCallWritesNothin
 
   Let(remote_, "Value", Variant(std::int16_t{12}));
   EXPECT_EQ(Get(remote_, "value"), Variant(std::int32_t{12}));
+}
+
+TEST_F(BridgeTest, EveryArgumentCountsAgainstTheValuesAMessageMayHold) {
+  // A million and one bytes as arguments: refused as too large, not turned
+  // into a million variants. Sending them takes a while on a busy machine.
+  const QDBusMessage reply = RawInvoke(
+      client_->Connection(), QStringLiteral("Echo"), 1,
+      [](QDBusArgument& a) {
+        const QDBusVariant byte(QVariant::fromValue(uchar(1)));
+        for (qint64 i = 0; i <= corvimo::bus::kMaxElements; ++i) a << byte;
+      },
+      120000);
+  ASSERT_EQ(reply.errorName(), QStringLiteral("org.corvimo.Automation.Error")) << reply.errorMessage().toStdString();
+  EXPECT_EQ(reply.arguments().value(1).toInt(), corvimo::bus::errc::OutOfMemory);
+  EXPECT_EQ(Call(remote_, "Echo", {std::int32_t{1}}), Variant(std::int32_t{1}));
+}
+
+TEST_F(BridgeTest, KindThreeCallsTheMethodOrElseReadsTheProperty) {
+  Let(remote_, "Value", Variant(std::int32_t{8}));
+  const QDBusMessage get = RawInvoke(client_->Connection(), QStringLiteral("Value"), 3, [](QDBusArgument&) {});
+  ASSERT_EQ(get.type(), QDBusMessage::ReplyMessage) << get.errorMessage().toStdString();
+  EXPECT_EQ(get.arguments().value(0).value<QDBusVariant>().variant().toInt(), 8);
+  const QDBusMessage method = RawInvoke(client_->Connection(), QStringLiteral("Echo"), 3, [](QDBusArgument& a) {
+    a << QDBusVariant(QStringLiteral("called"));
+  });
+  ASSERT_EQ(method.type(), QDBusMessage::ReplyMessage) << method.errorMessage().toStdString();
+  EXPECT_EQ(method.arguments().value(0).value<QDBusVariant>().variant().toString(), QStringLiteral("called"));
 }
 
 TEST_F(BridgeTest, ErrorsCrossWithNumberSourceAndDescription) {
@@ -289,14 +339,28 @@ TEST_F(BridgeTest, OnlyTheCreatorMayCallAndARefusedCallChangesNothing) {
   const QDBusMessage reply = RawInvoke(intruder, QStringLiteral("Value"), 4, [](QDBusArgument& a) {
     a << QDBusVariant(QVariant::fromValue<qint32>(99));
   });
-  EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
-
+  // Not this caller's object, and no object at all: the same answer, and
+  // the path gives away nothing to count by.
+  EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
   const auto* proxy = dynamic_cast<const corvimo::bus::RemoteObject*>(remote_.get());
+  QDBusMessage nowhere = QDBusMessage::createMethodCall(proxy->Owner(), QStringLiteral("/org/corvimo/Object/1"),
+                                                        QStringLiteral("org.corvimo.Automation"),
+                                                        QStringLiteral("Invoke"));
+  QDBusArgument noArguments;
+  noArguments.beginArray(QMetaType::fromType<QDBusVariant>());
+  noArguments.endArray();
+  nowhere.setArguments({QStringLiteral("Value"), 2, QVariant::fromValue(noArguments)});
+  const QDBusMessage none = RawCall(intruder, nowhere);
+  EXPECT_EQ(none.errorName(), reply.errorName());
+  EXPECT_EQ(none.errorMessage().section(QLatin1Char(' '), 0, 2), reply.errorMessage().section(QLatin1Char(' '), 0, 2));
+  EXPECT_TRUE(proxy->Path().contains(QRegularExpression(QStringLiteral("^/org/corvimo/Object/[0-9a-f]{32}$"))))
+      << proxy->Path().toStdString();
+
   QDBusMessage release = QDBusMessage::createMethodCall(proxy->Owner(), proxy->Path(),
                                                         QStringLiteral("org.corvimo.Automation"),
                                                         QStringLiteral("Release"));
   release << QVariant::fromValue<quint32>(100);
-  EXPECT_EQ(RawCall(intruder, release).errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+  EXPECT_EQ(RawCall(intruder, release).errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
 
   EXPECT_EQ(Get(remote_, "Value"), Variant(std::int32_t{3}));
   EXPECT_EQ(server_->ExportCount(), 1);
@@ -304,8 +368,37 @@ TEST_F(BridgeTest, OnlyTheCreatorMayCallAndARefusedCallChangesNothing) {
   // A bridge of the intruder's own, given the reference, is refused the same.
   Bridge intruderBridge(intruder);
   const ObjectRef stolen = intruderBridge.Resolve({proxy->Owner(), proxy->Path()}, proxy->Owner());
-  EXPECT_EQ(ErrorOf([&] { Let(stolen, "Value", Variant(std::int32_t{99})); }), buserr::PermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { Let(stolen, "Value", Variant(std::int32_t{99})); }), buserr::ServerUnavailable);
   EXPECT_EQ(Get(remote_, "Value"), Variant(std::int32_t{3}));
+}
+
+TEST_F(BridgeTest, NoReplyGoesToACallThatAskedForNone) {
+  corvimo::bus::testing::BusMonitor monitor(bus_->Address());
+  ASSERT_TRUE(monitor.Ready());
+  const QString server = server_->UniqueName();
+  int replies = 0;  // from the server, so far
+  auto repliesFromServer = [&] {
+    monitor.Drain([&](DBusMessage* m) {
+      if (dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+          server == QLatin1String(dbus_message_get_sender(m))) {
+        ++replies;
+      }
+    });
+    return replies;
+  };
+  // A release that keeps the object (count 0), sent as a release is: with
+  // "no reply expected".
+  const auto* proxy = dynamic_cast<const corvimo::bus::RemoteObject*>(remote_.get());
+  QDBusMessage release = QDBusMessage::createMethodCall(proxy->Owner(), proxy->Path(),
+                                                        QStringLiteral("org.corvimo.Automation"),
+                                                        QStringLiteral("Release"));
+  release << QVariant::fromValue<quint32>(0);
+  ASSERT_TRUE(client_->Connection().send(release));
+  SpinUntil([] { return false; }, 300);
+  EXPECT_EQ(repliesFromServer(), 0) << "the server answered a release that asked for no answer";
+  // A call that asks is answered, as the monitor sees.
+  EXPECT_EQ(Get(remote_, "Value"), Variant(std::int32_t{0}));
+  EXPECT_TRUE(SpinUntil([&] { return repliesFromServer() > 0; }, 2000));
 }
 
 TEST_F(BridgeTest, AReferenceToAnObjectHandedToSomebodyElseIsRefused) {
@@ -337,7 +430,7 @@ TEST_F(BridgeTest, BadInputGetsAnAutomationErrorAndTheServerGoesOn) {
   };
   const std::vector<Case> cases = {
       {"unknown member", QStringLiteral("Nope"), 1, [](QDBusArgument&) {}, errc::NoSuchMember},
-      {"unknown call kind", QStringLiteral("Echo"), 3, [](QDBusArgument&) {}, errc::InvalidProcedureCall},
+      {"unknown call kind", QStringLiteral("Echo"), 5, [](QDBusArgument&) {}, errc::InvalidProcedureCall},
       {"unknown tag", QStringLiteral("Echo"), 1,
        [&](QDBusArgument& a) { a << tagged(9, QVariant::fromValue(uchar(0))); }, errc::TypeMismatch},
       {"Single with a text payload", QStringLiteral("Echo"), 1,
@@ -361,6 +454,13 @@ TEST_F(BridgeTest, BadInputGetsAnAutomationErrorAndTheServerGoesOn) {
        [](QDBusArgument& a) { a << WireArray({{0, 2000000000}, {0, 2000000000}}, {}); }, corvimo::bus::errc::OutOfMemory},
       {"bounds past the largest Long", QStringLiteral("Echo"), 1,
        [](QDBusArgument& a) { a << WireArray({{2147483647, 2}}, {One(), One()}); }, errc::Overflow},
+      {"an empty 17th level of arrays", QStringLiteral("Echo"), 1,
+       [](QDBusArgument& a) {
+         QDBusVariant v = WireArray({{0, 0}}, {});
+         for (int i = 1; i < 17; ++i) v = WireArray({{0, 1}}, {v});
+         a << v;
+       },
+       corvimo::bus::errc::OutOfMemory},
       {"arrays nested too deep", QStringLiteral("Echo"), 1,
        [](QDBusArgument& a) {
          QDBusVariant v = One();
@@ -376,16 +476,161 @@ TEST_F(BridgeTest, BadInputGetsAnAutomationErrorAndTheServerGoesOn) {
     EXPECT_EQ(reply.arguments().value(1).toInt(), c.expected);
   }
 
-  // Invoke with the wrong signature.
+  // Sixteen levels are allowed.
+  const QDBusMessage deep = RawInvoke(connection, QStringLiteral("Echo"), 1, [](QDBusArgument& a) {
+    QDBusVariant v = WireArray({{0, 0}}, {});
+    for (int i = 1; i < 16; ++i) v = WireArray({{0, 1}}, {v});
+    a << v;
+  });
+  EXPECT_EQ(deep.type(), QDBusMessage::ReplyMessage) << deep.errorMessage().toStdString();
+
+  // Calls with the wrong signature get the bus's own answer for that.
   const auto* proxy = dynamic_cast<const corvimo::bus::RemoteObject*>(remote_.get());
-  QDBusMessage shortCall = QDBusMessage::createMethodCall(proxy->Owner(), proxy->Path(),
-                                                          QStringLiteral("org.corvimo.Automation"),
-                                                          QStringLiteral("Invoke"));
-  shortCall << QStringLiteral("Echo");
-  const QDBusMessage reply = RawCall(connection, shortCall);
-  EXPECT_EQ(reply.arguments().value(1).toInt(), errc::WrongArgumentCount);
+  auto call = [&](const QString& path, const QString& interface, const QString& member, const QVariantList& args) {
+    QDBusMessage m = QDBusMessage::createMethodCall(proxy->Owner(), path, interface, member);
+    m.setArguments(args);
+    return RawCall(connection, m);
+  };
+  const QString automation = QStringLiteral("org.corvimo.Automation");
+  const QString invalid = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+  EXPECT_EQ(call(proxy->Path(), automation, QStringLiteral("Invoke"), {QStringLiteral("Echo")}).errorName(), invalid);
+  EXPECT_EQ(call(proxy->Path(), automation, QStringLiteral("Release"), {QStringLiteral("1")}).errorName(), invalid);
+  EXPECT_EQ(call(QStringLiteral("/org/corvimo/Factory"), QStringLiteral("org.corvimo.Factory"),
+                 QStringLiteral("CreateObject"), {42})
+                .errorName(),
+            invalid);
 
   EXPECT_EQ(Call(remote_, "Echo", {std::int32_t{1}}), Variant(std::int32_t{1}));
+}
+
+// A local object that calls the server's CallBack on itself, so that calls
+// wait inside each other as deep as the test asks.
+class Recurser : public DispatchObject<Recurser> {
+ public:
+  Recurser(ObjectRef remote, int rounds) : remote_(std::move(remote)), rounds_(rounds) {}
+  static const MemberTable<Recurser>& Members() {
+    static const MemberTable<Recurser> table = [] {
+      MemberTable<Recurser> t;
+      t.Method("Again", [](Recurser& self, Args&) {
+        if (++self.depth_ >= self.rounds_) return Variant(std::int32_t{self.depth_});
+        return Call(self.remote_, "CallBack", {Variant(self.shared_from_this()), "Again"});
+      });
+      return t;
+    }();
+    return table;
+  }
+
+ private:
+  ObjectRef remote_;
+  int rounds_;
+  int depth_ = 0;
+};
+
+TEST_F(BridgeTest, CallsNestedTooDeepAreRefusedAsBusyAndTheBridgeGoesOn) {
+  // A peer that calls back inside every call would take the stack; past the
+  // limit the innermost call is refused, and the refusal comes back up.
+  auto shallow = std::make_shared<Recurser>(remote_, 5);
+  EXPECT_EQ(Call(remote_, "CallBack", {Variant(shallow), "Again"}), Variant(std::int32_t{5}));
+  auto deep = std::make_shared<Recurser>(remote_, 200);
+  EXPECT_EQ(ErrorOf([&] { Call(remote_, "CallBack", {Variant(deep), "Again"}); }), buserr::Busy);
+  EXPECT_EQ(Call(remote_, "Echo", {std::int32_t{1}}), Variant(std::int32_t{1}));
+}
+
+TEST_F(BridgeTest, PeersThatLeftAreForgottenOnceNothingOfThemIsHeld) {
+  const int before = server_->PeerRecordCount();
+  for (int i = 0; i < 20; ++i) {
+    const QString name = QStringLiteral("passing%1").arg(i);
+    {
+      Bridge peer(Connect(name));
+      const ObjectRef object = peer.CreateRemote(QString::fromLatin1(corvimo::bus::testing::kTestProgId));
+      ASSERT_TRUE(object);
+      // The server holds a proxy of the peer's own object as well.
+      Call(object, "Keep", {Variant(std::make_shared<TestObject>())});
+    }
+    Disconnect(name);
+  }
+  EXPECT_TRUE(SpinUntil([&] { return server_->PeerRecordCount() <= before; }))
+      << server_->PeerRecordCount() << " records of peers kept, " << before << " before";
+  EXPECT_EQ(server_->ExportCount(), 1);
+}
+
+// Answers that break the protocol, from a peer that writes them by hand: the
+// caller gets an error and none of its variables changes.
+class BadAnswerTest : public BusFixture {
+ protected:
+  void SetUp() override {
+    BusFixture::SetUp();
+    client_ = &NewBridge(QStringLiteral("client"));
+    fakeConnection_ = Connect(QStringLiteral("fake"));
+    fake_ = std::make_unique<FakePeer>(fakeConnection_, [this](const QDBusMessage& call) { return answer_(call); });
+    remote_ = client_->Resolve({fakeConnection_.baseService(), QStringLiteral("/org/corvimo/Object/f")},
+                               fakeConnection_.baseService());
+  }
+  void TearDown() override {
+    remote_.reset();
+    fake_.reset();
+    BusFixture::TearDown();
+  }
+
+  static QVariant Changed(const std::vector<std::pair<int, QVariant>>& entries) {
+    static const QMetaType registered = qDBusRegisterMetaType<ChangedEntry>();
+    Q_UNUSED(registered);
+    QDBusArgument a;
+    a.beginArray(QMetaType::fromType<ChangedEntry>());
+    for (const auto& [index, value] : entries) a << ChangedEntry{index, QDBusVariant(value)};
+    a.endArray();
+    return QVariant::fromValue(a);
+  }
+
+  Bridge* client_ = nullptr;
+  QDBusConnection fakeConnection_{QString()};
+  std::unique_ptr<FakePeer> fake_;
+  FakePeer::Answer answer_;
+  ObjectRef remote_;
+};
+
+TEST_F(BadAnswerTest, AWrongOrInconsistentReplyRaisesAndWritesNothingBack) {
+  struct Case {
+    const char* name;
+    std::function<QVariantList()> reply;
+  };
+  const QVariant result = QVariant::fromValue(QDBusVariant(QVariant::fromValue<qint32>(1)));
+  const Case cases[] = {
+      {"a reply of another signature", [] { return QVariantList{QStringLiteral("done")}; }},
+      {"a changed argument past those passed",
+       [&] { return QVariantList{result, Changed({{0, QVariant::fromValue<qint32>(2)}, {2, QVariant::fromValue<qint32>(3)}})}; }},
+      {"a negative changed index", [&] { return QVariantList{result, Changed({{-1, QVariant::fromValue<qint32>(3)}})}; }},
+      {"one argument changed twice",
+       [&] { return QVariantList{result, Changed({{1, QVariant::fromValue<qint32>(2)}, {1, QVariant::fromValue<qint32>(3)}})}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer_ = [&c](const QDBusMessage& call) { return call.createReply(c.reply()); };
+    Variant first(std::int32_t{10});
+    Variant second(std::int32_t{20});
+    EXPECT_EQ(ErrorOf([&] { Call(remote_, "Swap", {ByRef(first), ByRef(second)}); }), errc::InvalidProcedureCall);
+    EXPECT_EQ(first, Variant(std::int32_t{10}));
+    EXPECT_EQ(second, Variant(std::int32_t{20}));
+  }
+}
+
+TEST_F(BadAnswerTest, AFactoryThatAnswersAnotherProcesssObjectIsRefused) {
+  // The fake serves a class's bus name and answers CreateObject with an
+  // object of a third connection.
+  const QDBusConnection third = Connect(QStringLiteral("third"));
+  answer_ = [&third](const QDBusMessage& call) {
+    QDBusArgument ref;
+    ref.beginStructure();
+    ref << third.baseService() << QDBusObjectPath(QStringLiteral("/org/corvimo/Object/x"));
+    ref.endStructure();
+    return call.createReply(QVariant::fromValue(ref));
+  };
+  const QString progId = QStringLiteral("Corvimo.Fake");
+  ASSERT_TRUE(fakeConnection_.registerService(corvimo::bus::BusNameForProgId(progId)));
+  EXPECT_EQ(ErrorOf([&] { client_->CreateRemote(progId); }), errc::CannotCreateObject);
+  // The same from a process asked by its unique name.
+  EXPECT_EQ(ErrorOf([&] { client_->CreateRemoteFrom(fakeConnection_.baseService(), progId); }),
+            errc::CannotCreateObject);
 }
 
 }  // namespace

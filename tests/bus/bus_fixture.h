@@ -52,13 +52,14 @@ class BusFixture : public ::testing::Test {
   void Disconnect(const QString& name) { QDBusConnection::disconnectFromBus(name); }
 
   // Sends a raw message and waits for the answer, serving events meanwhile
-  // (the other end may live on this thread). Gives up after 10 s.
-  static QDBusMessage RawCall(const QDBusConnection& connection, const QDBusMessage& message) {
-    QDBusPendingCall pending = connection.asyncCall(message, 10000);
+  // (the other end may live on this thread). Gives up after 10 s, or the
+  // time given.
+  static QDBusMessage RawCall(const QDBusConnection& connection, const QDBusMessage& message, int timeoutMs = 10000) {
+    QDBusPendingCall pending = connection.asyncCall(message, timeoutMs);
     QDBusPendingCallWatcher watcher(pending);
     QEventLoop loop;
     QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     if (!pending.isFinished()) loop.exec();
     return pending.reply();
   }

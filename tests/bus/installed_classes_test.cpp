@@ -88,4 +88,38 @@ TEST(InstalledClasses, AMissingRegistryIsEmptyAndSaysSo) {
   EXPECT_FALSE(classes.Create(QStringLiteral("DravelCoreData.DravelCoreData")));
 }
 
+TEST_F(InstalledClassesTest, CodeComesOnlyFromFilesNobodyElseMayWrite) {
+  // A relative path other than a bare file name is refused, and so is a
+  // library that others may write.
+  QFile registry(bin_.filePath(QStringLiteral("Classes.ini")));
+  ASSERT_TRUE(registry.open(QIODevice::Append));
+  registry.write("Relative.Class=../elsewhere/CorvimoHostClasses.so\nShared.Class=Shared.so\n");
+  registry.close();
+  ASSERT_TRUE(QFile::copy(bin_.filePath(QStringLiteral("CorvimoHostClasses.so")), bin_.filePath(QStringLiteral("Shared.so"))));
+  ASSERT_TRUE(QFile::setPermissions(bin_.filePath(QStringLiteral("Shared.so")),
+                                    QFile::permissions(bin_.filePath(QStringLiteral("Shared.so"))) | QFile::WriteGroup));
+  const std::pair<const char*, const char*> cases[] = {
+      {"Relative.Class", "relative path"},
+      {"Shared.Class", "written by others"},
+  };
+  for (const auto& [progId, says] : cases) {
+    SCOPED_TRACE(progId);
+    try {
+      classes_.Create(QString::fromLatin1(progId));
+      ADD_FAILURE() << "created";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), errc::CannotCreateObject);
+      EXPECT_TRUE(e.Description().contains(QLatin1String(says))) << e.Description().toStdString();
+    }
+  }
+
+  // A class registry in a folder others may write is not read at all.
+  ASSERT_TRUE(QFile::setPermissions(bin_.path(), QFile::permissions(bin_.path()) | QFile::WriteOther));
+  InstalledClasses exposed;
+  QString error;
+  EXPECT_FALSE(exposed.Load(registry.fileName(), &error));
+  EXPECT_TRUE(error.contains(QLatin1String("written by others"))) << error.toStdString();
+  EXPECT_FALSE(exposed.Create(QStringLiteral("DravelCoreData.DravelCoreData")));
+}
+
 }  // namespace
