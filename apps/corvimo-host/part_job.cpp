@@ -57,6 +57,8 @@ PartJob DescribePartJob(const host::Part& part, bool inches, int decimals) {
       circle ? scripted::JobDescription::Pattern::BoltCircle : scripted::JobDescription::Pattern::Rectangle;
   job.plane = static_cast<int>(part.plane) - static_cast<int>(host::Plane::XY);
   job.decimals = decimals;
+  // The probe retracts towards the part's free side.
+  job.clearDirection = part.side < 0 ? -1 : 1;
 
   host::Vec2 first = pattern.origin;
   if (circle) {

@@ -3,6 +3,7 @@
 #include "agent/command_parser.h"
 #include "automation/class_registry.h"
 #include "automation/error.h"
+#include "forms/form.h"
 #include "forms/screen.h"
 #include "platform/text_utils.h"
 #include "text/frm_message_box.h"
@@ -13,6 +14,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -143,16 +145,67 @@ bool Measure::Initialize(const ObjectRef& obj, const QString& sCmd) {
 void Measure::Terminate() {
   terminated_ = true;
   // A modal window of the agent would hold the host's call stack until the
-  // operator closed it: a terminated agent has nobody to answer to, so its
-  // open keypad, keyboard, report window or message box closes at once and
-  // the wait it belongs to ends.
+  // operator closed it: a terminated agent has nobody to answer to, so every
+  // modal window of the job closes at once and the wait it belongs to ends.
+  CloseModalWindows();
+  ReleaseAll();
+}
+
+std::vector<forms::Form*> Measure::ModalWindowsOfTheJob() const {
+  std::vector<forms::Form*> windows;
+  if (mainThreadDepth_ == 0) return windows;
+  for (forms::Form* form : forms::ModalForms()) {
+    if (std::find(modalBeforeTheJob_.begin(), modalBeforeTheJob_.end(), form) == modalBeforeTheJob_.end()) {
+      windows.push_back(form);
+    }
+  }
+  return windows;
+}
+
+namespace {
+
+// The answer of an operator who declines, for a message box that closes
+// because the job ended: Cancel where the box has it, else No, else Abort,
+// else its first button. The code that asked then goes no further (a name
+// used before is not taken, nothing is written).
+std::int16_t DecliningAnswer(const text::FrmMessageBox& box) {
+  std::vector<std::int16_t> codes;
+  for (int i = 1; i <= box.ButtonCount(); ++i) codes.push_back(box.Button(i)->Tag().toShort());
+  for (const std::int16_t declining : {text::mbresult::Cancel, text::mbresult::No, text::mbresult::Abort}) {
+    if (std::find(codes.begin(), codes.end(), declining) != codes.end()) return declining;
+  }
+  return codes.empty() ? text::mbresult::Cancel : codes.front();
+}
+
+bool IsModal(forms::Form* form) {
+  const std::vector<forms::Form*> open = forms::ModalForms();
+  return std::find(open.begin(), open.end(), form) != open.end();
+}
+
+}  // namespace
+
+void Measure::CloseModalWindows() {
+  // The innermost first: each wait ends before the one it was opened from,
+  // and a message box answers before the window that asked looks at it.
+  // Each window is looked up again before it is closed, since closing one
+  // may release another.
+  const std::vector<forms::Form*> open = ModalWindowsOfTheJob();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    forms::Form* form = *it;
+    if (!IsModal(form)) continue;
+    if (auto* box = dynamic_cast<text::FrmMessageBox*>(form)) box->SetReturnCode(DecliningAnswer(*box));
+    form->Unload();
+    // A window that refuses to unload still ends its modal wait.
+    if (IsModal(form) && form->Visible()) form->Hide();
+  }
+  // The windows the agent opened itself, also where they are no forms of
+  // the toolkit (a test's scripted report window).
   if (keypadForm_) keypadForm_->Unload();
   if (keyboardForm_) keyboardForm_->Unload();
   if (reportForm_ != nullptr) reportForm_->Unload();
   if (messageDepth_ > 0) {
     if (text::FrmMessageBox* box = text::CurrentMessageBox()) box->Unload();
   }
-  ReleaseAll();
 }
 
 void Measure::ReleaseAll() {
@@ -195,7 +248,13 @@ void Measure::PostError(long number, const QString& source, const QString& descr
 
 void Measure::ShowSelf() {
   try {
-    if (reportForm_ != nullptr) {
+    // The window the operator has to answer first is the innermost modal
+    // one (the keyboard the report window opened, a message box): raising
+    // a window below it would hide it behind a window that takes no input.
+    const std::vector<forms::Form*> modal = ModalWindowsOfTheJob();
+    if (!modal.empty()) {
+      modal.back()->SetFocus();
+    } else if (reportForm_ != nullptr) {
       reportForm_->SetFocus();
     } else if (keypadForm_) {
       keypadForm_->SetFocus();
@@ -216,7 +275,7 @@ void Measure::PostDisable() {
   if (wizardForm_) wizardForm_->PostDisable();
 }
 
-void Measure::CommandComplete(std::int32_t /*lID*/) {
+void Measure::CommandComplete(const Variant& /*lID*/) {
   // Any completion ends the wait in progress: a host has one command of the
   // agent's running at a time.
   commandPending_ = false;
@@ -457,7 +516,9 @@ const automation::MemberTable<Measure>& Measure::Members() {
       return Variant();
     });
     t.Method("CommandComplete", [](M& m, Args& a) {
-      m.CommandComplete(ArgAt(a, 0).IsMissing() ? 0 : ArgAt(a, 0).ToLong());
+      // The identifier is not looked at, so it is not converted either: a
+      // host that passes Null or text still ends the wait.
+      m.CommandComplete(ArgAt(a, 0));
       return Variant();
     });
     t.Get("Name", [](M&, Args&) { return Variant(QStringLiteral("Corvimo")); });

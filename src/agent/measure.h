@@ -9,7 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
+
+namespace corvimo::forms {
+class Form;
+}  // namespace corvimo::forms
 
 namespace corvimo::touch {
 class FormKeypad;
@@ -65,7 +70,8 @@ class Measure : public automation::DispatchObject<Measure> {
   void ShowSelf();
   void PostEnable();
   void PostDisable();
-  void CommandComplete(std::int32_t lID);
+  // Any identifier, of any type: it is not looked at.
+  void CommandComplete(const automation::Variant& lID);
 
   // --- Host objects -------------------------------------------------------
   const automation::ObjectRef& Context() const { return hostContext_; }
@@ -156,6 +162,13 @@ class Measure : public automation::DispatchObject<Measure> {
   void PostError(long number, const QString& source, const QString& description);
   // Unloads and drops the wizard window, drops the host objects.
   void ReleaseAll();
+  // The modal windows of the job open now, the innermost last: every window
+  // shown modally since MainThread began, whoever of the agent's windows
+  // showed it (a message box of the wizard or the report window, the
+  // keyboard the report window opened, the report itself).
+  std::vector<forms::Form*> ModalWindowsOfTheJob() const;
+  // Ends every modal window of the job, the innermost first (Terminate).
+  void CloseModalWindows();
   // The wizard window; raises 91 when it is gone (after Terminate).
   WizardWindow& Wizard();
   // The agent as an automation reference, for the windows it hands itself to.
@@ -170,8 +183,10 @@ class Measure : public automation::DispatchObject<Measure> {
   void WaitForOperator();
   std::int16_t PopHistory();
   void ClearHistory();
-  bool CheckClearance();
-  double ReadProbeSize();
+  // Nothing when the probe query did not give the probe's size: the host
+  // terminated the agent, or the operator pressed a button meanwhile.
+  std::optional<bool> CheckClearance();
+  std::optional<double> ReadProbeSize();
   void CopyHostFeature();
   void ReportStepError(long number, const QString& description);
   std::int16_t ShowAgentMessage(const QString& text, std::int16_t options, const QString* title);
@@ -224,6 +239,9 @@ class Measure : public automation::DispatchObject<Measure> {
   std::shared_ptr<touch::FormKeyboard> keyboardForm_;
   ReportWindow* reportForm_ = nullptr;
   int messageDepth_ = 0;
+  // The modal windows that were open when MainThread began: the host's, not
+  // the job's.
+  std::vector<forms::Form*> modalBeforeTheJob_;
 };
 
 }  // namespace corvimo::agent

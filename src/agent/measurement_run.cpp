@@ -118,16 +118,19 @@ bool Measure::RunMeasurement() {
   if (cancel_ || terminated_) return false;
 
   std::int16_t result = report_result::Ok;
+  // The report shows the pattern circle's diameter where a hole's would be,
+  // and the list is finished with it, whatever the report's button. The
+  // hole diameter the operator entered comes back when the wizard starts
+  // over (Repeat, Remeasure), since the next measurement starts from the
+  // library's values.
+  Variant holeDiameter;
+  auto restoreHoleDiameter = [&library, &holeDiameter] {
+    automation::Let(library, QStringLiteral("Diameter"), holeDiameter);
+  };
   if (patternKind_ == kBoltCircle) {
     Wizard().Hide();
-    // The report shows the pattern circle's diameter where a hole's would be.
-    // The hole diameter the operator entered comes back for a measurement
-    // after Repeat or Remeasure, which starts from the library's values.
-    const Variant holeDiameter = automation::Get(library, QStringLiteral("Diameter"));
+    holeDiameter = automation::Get(library, QStringLiteral("Diameter"));
     automation::Let(library, QStringLiteral("Diameter"), automation::Get(library, QStringLiteral("Diameter2")));
-    auto restoreHoleDiameter = [&library, &holeDiameter] {
-      automation::Let(library, QStringLiteral("Diameter"), holeDiameter);
-    };
 
     std::unique_ptr<ReportWindow> report = CurrentWindowFactory().report();
     {
@@ -156,7 +159,6 @@ bool Measure::RunMeasurement() {
       if (terminated_ || cancel_) return false;
     }
     if (terminated_) return false;
-    if (result == report_result::Repeat) restoreHoleDiameter();
   } else {
     name = automation::Get(library, QStringLiteral("FeatureNamePrefix")).ToString();
   }
@@ -165,6 +167,8 @@ bool Measure::RunMeasurement() {
   PostInstructions(BuildInstructionArray(name));
 
   if (patternKind_ == kRectangularPattern || result != report_result::Repeat) return true;
+  if (terminated_) return false;
+  restoreHoleDiameter();
   return RestartAtStepOne();
 }
 

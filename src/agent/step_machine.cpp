@@ -4,10 +4,12 @@
 
 #include "automation/error.h"
 #include "forms/event_loop.h"
+#include "forms/form.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
 
 #include <exception>
+#include <optional>
 
 namespace corvimo::agent {
 
@@ -40,6 +42,7 @@ void Measure::MainThread() {
   const ObjectRef keepAlive = Self();
   {
     DepthGuard depth(mainThreadDepth_);
+    modalBeforeTheJob_ = forms::ModalForms();
     try {
       currentStep_ = 1;
       CopyHostFeature();
@@ -116,8 +119,8 @@ bool Measure::PageStep(std::int16_t nextStep) {
 bool Measure::ToleranceStep() {
   okToBack_ = true;
   Wizard().PageLoad(currentStep_);
+  WaitForOperator();
   for (;;) {
-    WaitForOperator();
     if (terminated_) return false;
     if (back_) {
       currentStep_ = PopHistory();
@@ -125,14 +128,19 @@ bool Measure::ToleranceStep() {
     }
     if (cancel_) return false;
 
-    const bool clear = CheckClearance();
+    const std::optional<bool> clear = CheckClearance();
     if (terminated_) return false;
-    if (!clear && AutoMode()) {
+    // A button pressed while the host answered the probe query ended that
+    // wait: Back and Cancel are honoured above, and a second Next asks the
+    // host again, since only an answered query gives the probe's size.
+    if (!clear.has_value()) continue;
+    if (!*clear && AutoMode()) {
       const QString title = Wizard().Caption();
       ShowAgentMessage(text::GetResString(kNoClearance), text::mb::Information + text::mb::OkOnly, &title);
       if (terminated_) return false;
       // Next set the hourglass; the operator stays on this page.
       Wizard().SetMousePointer(forms::PointerShape::Default);
+      WaitForOperator();
       continue;
     }
     currentStep_ = 6;
@@ -161,15 +169,19 @@ std::int16_t Measure::PopHistory() {
 
 void Measure::ClearHistory() { stepHistory_.clear(); }
 
-double Measure::ReadProbeSize() {
+std::optional<double> Measure::ReadProbeSize() {
   InternalSendCommand(Variant(QStringLiteral("PR")));
-  if (terminated_) return 0;
+  // A navigation flag set during the wait aborted the query (or came with
+  // its answer): S7 may still hold an earlier answer, or none, and a probe
+  // size read from it could let a hole pass that the probe does not clear.
+  if (terminated_ || advance_ || back_ || cancel_) return std::nullopt;
   return automation::Get(Dravel(), QStringLiteral("S7")).ToDouble();
 }
 
-bool Measure::CheckClearance() {
-  const double probe = ReadProbeSize();
-  if (terminated_) return false;
+std::optional<bool> Measure::CheckClearance() {
+  const std::optional<double> probeSize = ReadProbeSize();
+  if (!probeSize.has_value()) return std::nullopt;
+  const double probe = *probeSize;
   const double clearance = automation::Get(Dravel(), QStringLiteral("Clearance")).ToDouble();
   const ObjectRef library = Library();
   automation::Let(library, QStringLiteral("Clearance"), Variant(clearance));
@@ -224,6 +236,11 @@ void Measure::ReportStepError(long number, const QString& description) {
     const QString what = QStringLiteral("%1: \"%2\"").arg(number).arg(description);
     ShowAgentMessage(text::FormatResString(kStepFailed, Variant(what), Variant(QString::number(currentStep_))),
                      text::mb::Critical + text::mb::OkOnly, nullptr);
+  } catch (...) {
+    // The operator could not be told; the host still must be, or it waits
+    // for the agent's end for ever.
+  }
+  try {
     ReportCompletion(true);
   } catch (...) {
     // Nothing is left to tell anyone.

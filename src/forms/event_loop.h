@@ -23,6 +23,11 @@ namespace detail {
 // runs a handler can tell whether events were processed meanwhile.
 unsigned NestedLoopEpoch();
 void NoteNestedLoop();
+// How deeply event processing is nested now: the waits of this layer and
+// the event loops running (a modal window's, a call's wait for its reply).
+// Code that runs a handler can tell whether the handler was set off by the
+// code around it or by an event processed in a wait that code began.
+int EventNesting();
 }  // namespace detail
 
 }  // namespace corvimo::forms

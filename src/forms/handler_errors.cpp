@@ -1,6 +1,7 @@
 #include "forms/handler_errors.h"
 
 #include "automation/error.h"
+#include "forms/event_loop.h"
 
 #include <QtGlobal>
 
@@ -19,7 +20,19 @@ HandlerErrorReporter& Reporter() {
   return reporter;
 }
 
+HandlerErrorCapture* g_capture = nullptr;
+
 }  // namespace
+
+HandlerErrorCapture::HandlerErrorCapture() : outer_(g_capture), nesting_(detail::EventNesting()) {
+  g_capture = this;
+}
+
+HandlerErrorCapture::~HandlerErrorCapture() { g_capture = outer_; }
+
+void HandlerErrorCapture::RethrowFirst() const {
+  if (first_) std::rethrow_exception(first_);
+}
 
 HandlerErrorReporter SetHandlerErrorReporter(HandlerErrorReporter reporter) {
   if (!reporter) reporter = LogHandlerError;
@@ -43,6 +56,12 @@ namespace detail {
 
 void ReportCurrentHandlerError(const QString& where) noexcept {
   const std::exception_ptr error = std::current_exception();
+  // A handler that the code inside a capture set off, with no event
+  // processing in between, reports to that capture.
+  if (g_capture != nullptr && g_capture->nesting_ == EventNesting()) {
+    if (!g_capture->first_) g_capture->first_ = error;
+    return;
+  }
   // A copy: the reporter may install another one while it runs.
   const HandlerErrorReporter reporter = Reporter();
   try {

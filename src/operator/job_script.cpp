@@ -54,6 +54,12 @@ class ScriptWriter {
     Next();
   }
 
+  // The clear direction on a parameter page: its "+" option is the first
+  // of the pair, its "-" option the second.
+  void ClearDirection(int firstOption) {
+    Line(QStringLiteral("click optClearDir %1").arg(firstOption + (job_.clearDirection < 0 ? 1 : 0)));
+  }
+
   // The box of the axis normal to the plane is locked in manual mode: the
   // operator guides the probe to the height.
   int NormalAxis() const { return job_.plane == 0 ? 2 : job_.plane == 1 ? 0 : 1; }
@@ -65,6 +71,7 @@ class ScriptWriter {
     Count("txtParam", 1, job_.circles);
     Enter("txtParam", 2, PositiveAngle(job_.startAngle));
     Enter("txtParam", 3, PositiveAngle(job_.angleStep));
+    ClearDirection(0);
     Next();
     Page(3);
     Enter("txtData", 0, job_.patternDiameter);
@@ -110,6 +117,7 @@ class ScriptWriter {
     Count("txtParam", 6, job_.count2);
     Enter("txtParam", 7, job_.spacing1);
     Enter("txtParam", 8, job_.spacing2);
+    ClearDirection(2);
     Next();
     Page(6);
     Next();

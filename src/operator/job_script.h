@@ -36,6 +36,10 @@ struct JobDescription {
   double holeDiameter = 0;
   // Plus and minus tolerance of the hole diameter; 0 keeps what the page shows.
   double diameterTolerance = 0;
+  // Where the probe retracts between holes, along the plane's normal: 1 the
+  // plus side, -1 the minus side (a part whose material lies on the plus
+  // side is cleared towards minus).
+  int clearDirection = 1;
 
   // How numbers are typed: decimals and the user's decimal separator.
   int decimals = 4;

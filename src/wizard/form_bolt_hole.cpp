@@ -1,6 +1,7 @@
 #include "wizard/form_bolt_hole.h"
 
 #include "automation/error.h"
+#include "forms/handler_errors.h"
 #include "platform/help.h"
 #include "platform/window_utils.h"
 #include "text/message_box.h"
@@ -94,8 +95,16 @@ bool FormBoltHole::Initialize(const automation::ObjectRef& agent, std::int32_t l
   if (platform::FindHelpFile(lLanguageID, QStringLiteral("QV"))) helpAvailable_ = true;
 
   // Loads the window (hidden); the first tick, once the agent's Initialize
-  // has returned to the host, starts the step machine.
-  Load();
+  // has returned to the host, starts the step machine. A load that fails (a
+  // host value that can't be read, a first parameter the library refuses,
+  // also inside the Change handling the defaults set off) fails the agent's
+  // Initialize: a window with design captions and values the agent never
+  // got is no wizard.
+  {
+    forms::HandlerErrorCapture loadErrors;
+    Load();
+    loadErrors.RethrowFirst();
+  }
   Timer1->SetInterval(1);
   Timer1->SetEnabled(true);
   return true;
@@ -235,6 +244,11 @@ void FormBoltHole::ShowTolerances(const char* key, int plusBox, int minusBox) {
 void FormBoltHole::ShowPlusTolerance(const char* key, int plusBox) { ShowTolerances(key, plusBox, -1); }
 
 void FormBoltHole::PageLoad(std::int16_t& iStep) {
+  // The values a page shows reach the agent and its library through the
+  // boxes' Change handling; a store that fails there fails the page as its
+  // own code would, and the step machine reports it and ends the job rather
+  // than letting the operator go on with values the agent never got.
+  forms::HandlerErrorCapture handlerErrors;
   SetMousePointer(forms::PointerShape::Hourglass);
   {
     Variant step(iStep);
@@ -364,6 +378,7 @@ void FormBoltHole::PageLoad(std::int16_t& iStep) {
   }
   focus->SetFocus();
   SetMousePointer(forms::PointerShape::Default);
+  handlerErrors.RethrowFirst();
 }
 
 void FormBoltHole::LoadPageCaptions(int page) {

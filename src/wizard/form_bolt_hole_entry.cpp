@@ -254,12 +254,20 @@ void FormBoltHole::UpdateButtons(int page) {
     return automation::Get(Library(), QStringLiteral("ClearDirection")).ToDouble() < 0;
   };
   const auto count = [this](int box) { return LeadingNumber(txtParam[box]->Text()); };
+  // A count the agent could not take (one beyond the 16-bit range) leaves
+  // the agent with the count before it; Next waits until the box shows the
+  // count the agent holds, so the pattern measured is the one on the page.
+  const auto holds = [this](int box, const Variant& held) {
+    const std::optional<std::int16_t> shown = ToInteger(txtParam[box]->Text());
+    return shown.has_value() && *shown == held.ToInteger();
+  };
 
   bool next = true;
   switch (page) {
     case 2:
       optClearDir[clearDirectionNegative() ? 1 : 0]->SetValue(true);
-      next = count(0) >= 3 && count(1) >= 3;
+      next = count(0) >= 3 && count(1) >= 3 && holds(0, AgentGet("PointsNeeded")) &&
+             holds(1, AgentGet("Circles"));
       break;
     case 3:
       next = AgentGet("Diameter2").ToDouble() > 0;
@@ -270,7 +278,9 @@ void FormBoltHole::UpdateButtons(int page) {
       break;
     case 5:
       optClearDir[clearDirectionNegative() ? 3 : 2]->SetValue(true);
-      next = count(4) >= 3 && count(5) >= 1 && count(6) >= 1;
+      next = count(4) >= 3 && count(5) >= 1 && count(6) >= 1 && holds(4, AgentGet("PointsNeeded")) &&
+             holds(5, automation::Get(Library(), QStringLiteral("RP1stAxisCount"))) &&
+             holds(6, automation::Get(Library(), QStringLiteral("RP2ndAxisCount")));
       break;
     default:
       break;

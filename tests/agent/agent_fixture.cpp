@@ -3,6 +3,7 @@
 #include "automation/class_registry.h"
 #include "forms/event_loop.h"
 #include "forms/form.h"
+#include "host/feature_library.h"
 #include "host/host_classes.h"
 #include "text/frm_message_box.h"
 #include "text/message_box.h"
@@ -125,7 +126,32 @@ class ScriptedReport final : public ReportWindow {
   bool unloaded_ = false;
 };
 
+class HookedLibrary final : public automation::Dispatch {
+ public:
+  explicit HookedLibrary(std::shared_ptr<LibraryHook::Hook> hook)
+      : hook_(std::move(hook)), library_(std::make_shared<host::KestorLibrary>()) {}
+  Variant Invoke(const QString& member, automation::CallKind kind, automation::Args& args) override {
+    if (*hook_) (*hook_)(member, kind, library_);
+    return library_->Invoke(member, kind, args);
+  }
+
+ private:
+  std::shared_ptr<LibraryHook::Hook> hook_;
+  ObjectRef library_;
+};
+
 }  // namespace
+
+LibraryHook::LibraryHook(Hook hook) : hook_(std::make_shared<Hook>(std::move(hook))) {
+  automation::RegisterClass(QString::fromLatin1(host::kFeatureLibraryProgId),
+                            [hook = hook_] { return std::make_shared<HookedLibrary>(hook); });
+}
+
+LibraryHook::~LibraryHook() {
+  // A library still held by an agent calls no hook of a test that is over.
+  *hook_ = nullptr;
+  host::RegisterHostClasses();
+}
 
 ScriptedWindows::ScriptedWindows() : script_(std::make_shared<WindowScript>()) {
   std::shared_ptr<WindowScript> script = script_;

@@ -100,6 +100,25 @@ class FailingExecutor : public host::CommandExecutor {
   int status_;
 };
 
+// The host's feature command library behind a hook that sees every call
+// before the library does: to record what the library is given at a call,
+// or to raise in the library's place. Installed as the library's ProgID
+// while it lives (create it after the simulated host, which registers its
+// own classes); the host's own class comes back afterwards.
+class LibraryHook {
+ public:
+  // Runs before each call on the library; may raise.
+  using Hook = std::function<void(const QString& member, automation::CallKind kind,
+                                  const automation::ObjectRef& library)>;
+  explicit LibraryHook(Hook hook);
+  ~LibraryHook();
+  LibraryHook(const LibraryHook&) = delete;
+  LibraryHook& operator=(const LibraryHook&) = delete;
+
+ private:
+  std::shared_ptr<Hook> hook_;
+};
+
 // A host installation, the simulated host on it and a Measure the test owns.
 struct AgentOnHost {
   explicit AgentOnHost(const host::InstallationOptions& install = {}, host::SimulatedHostOptions options = {});

@@ -110,17 +110,35 @@ TEST(CommandPosting, ANavigationFlagDuringTheWaitAbortsWithTheHostsId) {
   }
 }
 
+// The identifier is not examined, whatever its type: another command's, a
+// Null, a text, one beyond 32 bits, none at all.
 TEST(CommandPosting, AnyCompletionEndsTheWait) {
-  PostingJob job(60000);
-  ASSERT_TRUE(job.initialized);
-  PostingJob::WhileWaiting([&job] {
-    Variant other(std::int32_t{987});
-    Call(job.agent, QStringLiteral("CommandComplete"), {ByRef(other)});
-  });
-  job.Send(Variant(QStringLiteral("PR")));
-  EXPECT_FALSE(job.measure->CommandPending());
-  EXPECT_EQ(job.host->Context()->Commands()[0].state, PostedCommand::State::Queued);
-  EXPECT_FALSE(job.CallLog().join(QLatin1Char('\n')).contains(QLatin1String("CommandAbort")));
+  const std::pair<const char*, Variant> ids[] = {{"another id", Variant(std::int32_t{987})},
+                                                 {"Null", Variant::Null()},
+                                                 {"text", Variant(QStringLiteral("done"))},
+                                                 {"beyond 32 bits", Variant(1e12)},
+                                                 {"none", Variant::Missing()}};
+  for (const auto& [what, id] : ids) {
+    SCOPED_TRACE(what);
+    PostingJob job(60000);
+    ASSERT_TRUE(job.initialized);
+    bool raised = false;
+    PostingJob::WhileWaiting([&job, &raised, id = id] {
+      Variant other = id;
+      try {
+        Call(job.agent, QStringLiteral("CommandComplete"), {ByRef(other)});
+      } catch (const automation::AutomationError&) {
+        raised = true;
+        // The machine would take a minute: end the wait another way.
+        Let(job.agent, QStringLiteral("Cancel"), Variant(true));
+      }
+    });
+    job.Send(Variant(QStringLiteral("PR")));
+    EXPECT_FALSE(raised);
+    EXPECT_FALSE(job.measure->CommandPending());
+    EXPECT_EQ(job.host->Context()->Commands()[0].state, PostedCommand::State::Queued);
+    EXPECT_FALSE(job.CallLog().join(QLatin1Char('\n')).contains(QLatin1String("CommandAbort")));
+  }
 }
 
 TEST(CommandPosting, TerminateDuringTheWaitEndsItAndSilencesTheAgent) {

@@ -3,8 +3,11 @@
 #include "agent/measure.h"
 
 #include "agent_fixture.h"
+#include "automation/class_registry.h"
 #include "automation/error.h"
 #include "forms/event_loop.h"
+#include "forms/screen.h"
+#include "host/context_server.h"
 #include "host/core_data_store.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
@@ -341,6 +344,26 @@ TEST(StepMachine, AnErrorWhileAPageLoadsShowsTheStepAndFailsTheJob) {
                                                Variant(QString::number(failingStep))));
     EXPECT_EQ(job.host->Context()->AgentCompletion(), std::optional<bool>(true));
   }
+}
+
+// The host hears that the job failed even when the operator can't be told.
+// Here the message box can't be laid out: on a screen of a size without
+// fixed sizes the box asks the host's context server, and the server can't
+// be created.
+TEST(StepMachine, AFailedJobIsReportedAlsoWhenItsMessageCannotBeShown) {
+  AgentOnHost job;
+  job.windows.Script().pageActions = {Next()};
+  job.windows.Script().onPageLoad = [](std::int16_t) {
+    automation::Raise(91, QStringLiteral("FormBoltHole"), QStringLiteral("No library"));
+  };
+  forms::Screen::SetForTesting(1280, 1024, 15);
+  automation::RegisterClass(QStringLiteral("Halvory.Application"), [] { return automation::ObjectRef(); });
+  ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
+  const bool ended = job.RunToEnd();
+  host::RegisterContextServer();
+  forms::Screen::ResetForTesting();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(job.host->Context()->AgentCompletion(), std::optional<bool>(true));
 }
 
 }  // namespace

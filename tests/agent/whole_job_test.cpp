@@ -14,6 +14,8 @@
 #include "host/simulated_host.h"
 #include "operator/scripted_operator.h"
 #include "operator/window_actions.h"
+#include "platform/reg_entry.h"
+#include "platform/settings.h"
 #include "support/host_installation.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
@@ -22,6 +24,7 @@
 #include "text/string_res.h"
 #include "wizard/form_bolt_hole.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -55,9 +58,8 @@ void Enter(forms::Form& form, const char* name, int index, const QString& text) 
 
 void ClickNext(forms::Form& form) { test::Click(form.FindControl(QStringLiteral("cmdNext"))); }
 
-// The default part's six holes of 10 on a circle of 100 round the origin, in
-// the decimal separator of the user's locale.
-void BoltCirclePages(WizardOperator& op, QChar separator, bool automatic = false) {
+// The pages of the default part's bolt circle up to the last one.
+void BoltCirclePagesBeforeTheLast(WizardOperator& op, bool automatic = false) {
   op.On(0, [automatic](forms::Form& form) {
     test::Click(form.FindControl(QStringLiteral("optMode"), automatic ? 1 : 0));
     ClickNext(form);
@@ -78,6 +80,12 @@ void BoltCirclePages(WizardOperator& op, QChar separator, bool automatic = false
     // operator guides the probe to the height.
     ClickNext(form);
   });
+}
+
+// The default part's six holes of 10 on a circle of 100 round the origin, in
+// the decimal separator of the user's locale.
+void BoltCirclePages(WizardOperator& op, QChar separator, bool automatic = false) {
+  BoltCirclePagesBeforeTheLast(op, automatic);
   op.On(4, [separator](forms::Form& form) {
     Enter(form, "txtData", 4, QStringLiteral("10"));
     Enter(form, "txtData", 5, QStringLiteral("0") + separator + QStringLiteral("05"));
@@ -413,17 +421,34 @@ TEST(WholeJob, CancelFromTheWizardOrTheHost) {
 
 // The host terminates the agent in each of its waits: the job ends at once,
 // every window of the agent closes and the host hears nothing more.
+// The windows' own message boxes are the job's too: the wizard's help
+// message, the report window's notice that there is no program information
+// file and its question whether to take a name used before. Terminate closes
+// them, and what their answer would have set off (the name taken, the report
+// settings written) does not happen.
 TEST(WholeJob, TerminateInEveryWait) {
-  enum class Wait { Operator, Command, Message, Keypad, Report };
-  const std::pair<Wait, const char*> waits[] = {{Wait::Operator, "operator"}, {Wait::Command, "command"},
-                                                {Wait::Message, "message box"}, {Wait::Keypad, "keypad"},
-                                                {Wait::Report, "report window"}};
+  enum class Wait { Operator, Command, Message, Keypad, Report, HelpMessage, ReportNotice, ReportQuestion };
+  const std::pair<Wait, const char*> waits[] = {{Wait::Operator, "operator"},
+                                                {Wait::Command, "command"},
+                                                {Wait::Message, "message box"},
+                                                {Wait::Keypad, "keypad"},
+                                                {Wait::Report, "report window"},
+                                                {Wait::HelpMessage, "the wizard's help message"},
+                                                {Wait::ReportNotice, "the report's notice"},
+                                                {Wait::ReportQuestion, "the report's question"}};
   for (const auto& [wait, name] : waits) {
     SCOPED_TRACE(name);
     host::SimulatedHostOptions options;
     options.context.touchScreen = wait == Wait::Keypad;
     options.context.machineTimeMs = 2;
-    HostedJob hosted({}, options);
+    host::InstallationOptions install;
+    install.writeHelpFiles = wait != Wait::HelpMessage;
+    if (wait == Wait::ReportNotice) install.programName.clear();
+    if (wait == Wait::ReportQuestion) {
+      install.programEntries[QStringLiteral("SupportFunctions")][QStringLiteral("MeasureBC9")] =
+          QStringLiteral("1");
+    }
+    HostedJob hosted(install, options);
     host::AgentJob* job = hosted.job.get();
     int logSize = -1;
     const host::Context* context = hosted.host->Context().get();
@@ -454,9 +479,31 @@ TEST(WholeJob, TerminateInEveryWait) {
         op.On(2, [](forms::Form& form) { test::Click(Box(form, "txtParam", 0)); });
         answers.Then([terminate](forms::Form&) { terminate(); });
         break;
+      case Wait::HelpMessage:
+        // No help file for the language: Help says so in a message box.
+        op.Next(0);
+        op.On(1, [](forms::Form& form) { test::Click(form.FindControl(QStringLiteral("cmdHelp"))); });
+        answers.Then([terminate](forms::Form&) { terminate(); });
+        break;
+      case Wait::ReportQuestion:
+        // The name was used before; the operator also takes the graph out
+        // of the report, which OK would keep as the next report's default.
+        BoltCirclePages(op, QLatin1Char('.'));
+        answers.Then([](forms::Form& report) {
+          EXPECT_TRUE(
+              scripted::Enter(report.FindControl(QStringLiteral("txtFeatureName")), QStringLiteral("BC9")));
+          test::Click(report.FindControl(QStringLiteral("chkShowGraph")));
+          test::Click(report.FindControl(QStringLiteral("cmdOK")));
+        });
+        answers.Then([terminate](forms::Form& question) {
+          terminate();
+          // An operator who answers Yes all the same, if the question is still there.
+          if (question.Visible()) test::Click(dynamic_cast<text::FrmMessageBox&>(question).Button(1));
+        });
+        break;
       default:
         BoltCirclePages(op, QLatin1Char('.'));
-        if (wait == Wait::Message || wait == Wait::Report) answers.Then([terminate](forms::Form&) { terminate(); });
+        if (wait != Wait::Command) answers.Then([terminate](forms::Form&) { terminate(); });
         break;
     }
     QString error;
@@ -468,6 +515,10 @@ TEST(WholeJob, TerminateInEveryWait) {
     EXPECT_FALSE(hosted.job->Completion().has_value());
     EXPECT_TRUE(forms::ModalForms().empty());
     EXPECT_EQ(dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm()), nullptr);
+    platform::RegEntry headings;
+    headings.OpenKey(platform::settings::HeadingsKey(hosted.installation->userKey));
+    EXPECT_TRUE(headings.GetBoolean(QString::fromLatin1(platform::settings::kFeatureGraph)))
+        << "the report's settings were written after Terminate";
   }
 }
 
@@ -528,6 +579,192 @@ TEST(WholeJob, GermanWithADecimalComma) {
   EXPECT_DOUBLE_EQ(diameterPlus, 0.05);
   EXPECT_EQ(answers.Answered(), 1);
   EXPECT_EQ(text::ResLanguageCode(), QStringLiteral("DEU"));
+}
+
+// Next on the last page asks the host for the probe's size ("PR") and waits
+// for the answer, the wizard's buttons still live. A button pressed in that
+// wait ends it without a probe size: Back goes back and Cancel cancels, also
+// where the clearance check would have failed, and a second Next (Enter
+// pressed twice) asks again. Nothing is measured on a question not answered:
+// a hole too narrow for the probe would pass against no probe at all.
+TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
+  enum class Press { SecondEnter, Back, Cancel };
+  struct Case {
+    const char* what;
+    Press press;
+    const char* holeDiameter;  // the probe (2) and twice the clearance (2) need more than 6
+    QStringList posted;
+    bool clearanceMessage;
+  };
+  const Case cases[] = {
+      {"Enter twice, a hole too narrow", Press::SecondEnter, "5", {"PR", "PR"}, true},
+      {"Back", Press::Back, "10", {"PR"}, false},
+      {"Cancel, a hole too narrow", Press::Cancel, "4", {"PR"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::SimulatedHostOptions options;
+    options.context.machineTimeMs = 300;  // the host takes its time to answer
+    HostedJob hosted({}, options);
+    WizardOperator op;
+    BoltCirclePagesBeforeTheLast(op, /*automatic=*/true);
+    op.On(4, [&c](forms::Form& form) {
+      Enter(form, "txtData", 4, QString::fromLatin1(c.holeDiameter));
+      test::PressKey(Qt::Key_Return);
+      // The step machine posts the query as soon as this returns; the second
+      // press comes while the host works on it.
+      forms::Form* wizard = &form;
+      const Press press = c.press;
+      QTimer::singleShot(0, [wizard, press] {
+        if (press == Press::SecondEnter) test::PressKey(Qt::Key_Return);
+        if (press == Press::Back) test::Click(wizard->FindControl(QStringLiteral("cmdBack")));
+        if (press == Press::Cancel) test::Click(wizard->FindControl(QStringLiteral("cmdCancel")));
+      });
+    });
+    // What the operator sees next: the page before, or the message that the
+    // probe does not clear the hole; then the operator gives up.
+    auto cancel = [](forms::Form& form) { test::Click(form.FindControl(QStringLiteral("cmdCancel"))); };
+    if (c.press == Press::Back) op.On(3, cancel);
+    if (c.press == Press::SecondEnter) op.On(4, cancel);
+    test::ModalAnswers answers(20000);
+    QString message;
+    if (c.clearanceMessage) ClickMessageButton(answers, 1, &message);
+    hosted.Run(QStringLiteral("CIRCLE"), op, 15000);
+
+    EXPECT_EQ(hosted.Posted(), c.posted);
+    ASSERT_FALSE(hosted.Context().Commands().empty());
+    EXPECT_EQ(hosted.Context().Commands().front().state, host::PostedCommand::State::Aborted);
+    EXPECT_EQ(message, c.clearanceMessage ? text::GetResString(119050) : QString());
+    EXPECT_EQ(answers.Captions().size(), c.clearanceMessage ? 1 : 0);
+    EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(true));
+  }
+}
+
+// The report shows the pattern circle's diameter where a hole's would be,
+// and the list is finished with it whichever button ends the report. The
+// hole diameter the operator entered comes back when the wizard starts over.
+TEST(WholeJob, RepeatFinishesTheListWithThePatternDiameter) {
+  HostedJob hosted;
+  QList<double> atFinish;
+  QList<double> atBuild;
+  testing::LibraryHook hook([&](const QString& member, automation::CallKind kind,
+                                const automation::ObjectRef& library) {
+    if (kind != automation::CallKind::Method) return;
+    const auto diameter = [&library] {
+      return automation::Get(library, QStringLiteral("Diameter")).ToDouble();
+    };
+    if (member.compare(QLatin1String("FinishCommandList"), Qt::CaseInsensitive) == 0) atFinish << diameter();
+    if (member.compare(QLatin1String("MakeCommandList"), Qt::CaseInsensitive) == 0) atBuild << diameter();
+  });
+  WizardOperator op;
+  BoltCirclePages(op, QLatin1Char('.'));
+  op.Next(0).Next(1).Next(2).Next(3).Next(4);
+  test::ModalAnswers answers(20000);
+  ClickReportButton(answers, "cmdRepeat");
+  ClickReportButton(answers, "cmdOK");
+  hosted.Run(QStringLiteral("CIRCLE"), op);
+
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(false));
+  EXPECT_EQ(atFinish, (QList<double>{100, 100}));
+  EXPECT_EQ(atBuild, (QList<double>{10, 10}));
+  EXPECT_EQ(hosted.Context().Instructions().size(), 2u);
+}
+
+// While the report window's touch keyboard is open, the host's ShowSelf
+// brings the keyboard forward: the window the operator has to answer, not
+// the report behind it.
+TEST(WholeJob, ShowSelfBringsTheInnermostWindowForward) {
+  host::SimulatedHostOptions options;
+  options.context.touchScreen = true;
+  HostedJob hosted({}, options);
+  WizardOperator op;
+  BoltCirclePages(op, QLatin1Char('.'));
+  host::AgentJob* job = hosted.job.get();
+  QString activeAfterShowSelf;
+  test::ModalAnswers answers(20000);
+  answers.Then([](forms::Form& report) {
+    ASSERT_EQ(report.Name(), QStringLiteral("FormInspectionRpt"));
+    // On a touch host a click into the name opens the touch keyboard.
+    test::Click(report.FindControl(QStringLiteral("txtFeatureName")));
+    test::Click(report.FindControl(QStringLiteral("cmdOK")));
+  });
+  answers.Then([job, &activeAfterShowSelf](forms::Form& keyboard) {
+    ASSERT_EQ(keyboard.Name(), QStringLiteral("FormKeyboard"));
+    job->ShowSelf();
+    forms::WaitUntil([] { return false; }, 100);
+    forms::Form* active = forms::Screen::ActiveForm();
+    activeAfterShowSelf = active != nullptr ? active->Name() : QStringLiteral("none");
+    test::PressKey(Qt::Key_Escape);
+  });
+  hosted.Run(QStringLiteral("CIRCLE"), op);
+  EXPECT_EQ(activeAfterShowSelf, QStringLiteral("FormKeyboard"));
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(false));
+}
+
+// The wizard's load traps no errors: a host call that fails while it loads,
+// in the load's own code or in the Change handling of the defaults it sets,
+// fails the agent's Initialize with the error, and no wizard is left.
+TEST(WholeJob, AHostCallFailingWhileTheWizardLoadsFailsTheStart) {
+  struct Case {
+    const char* what;
+    const char* member;
+    automation::CallKind kind;
+  };
+  const Case cases[] = {
+      {"the altitude the load reads", "Altitude", automation::CallKind::PropertyGet},
+      {"the first polar angle a default stores", "Offset", automation::CallKind::PropertyLet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostedJob hosted;
+    testing::LibraryHook hook(
+        [&c](const QString& member, automation::CallKind kind, const automation::ObjectRef&) {
+          if (kind == c.kind && member.compare(QLatin1String(c.member), Qt::CaseInsensitive) == 0) {
+            automation::Raise(1001, QStringLiteral("KestorLibrary"), QStringLiteral("the library is locked"));
+          }
+        });
+    QString error;
+    EXPECT_FALSE(hosted.job->Start(QStringLiteral("CIRCLE"), &error));
+    forms::DoEvents();
+    const std::vector<host::MonitorEvent>& events = hosted.Context().MonitorEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, 9);
+    EXPECT_EQ(events[0].data.At(0), Variant(std::int32_t{1001}));
+    EXPECT_EQ(events[0].data.At(1).ToString(), QStringLiteral("Corvimo.Measure (KestorLibrary)"));
+    EXPECT_EQ(events[0].data.At(2).ToString(), QStringLiteral("the library is locked"));
+    EXPECT_FALSE(hosted.job->Completion().has_value());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
+    }
+  }
+}
+
+// PageLoad traps no errors either: a tolerance the library refuses while the
+// circles' page fills its boxes ends the job with message 119047, which
+// names the step, and AgentComplete(True), instead of showing a page whose
+// values the library never got.
+TEST(WholeJob, AStoreFailingWhileAPageLoadsEndsTheJob) {
+  HostedJob hosted;
+  bool locked = false;
+  testing::LibraryHook hook(
+      [&locked](const QString& member, automation::CallKind, const automation::ObjectRef&) {
+        if (locked && member.compare(QLatin1String("SetBPTolerances"), Qt::CaseInsensitive) == 0) {
+          automation::Raise(1001, QStringLiteral("KestorLibrary"), QStringLiteral("the tolerances are locked"));
+        }
+      });
+  WizardOperator op;
+  op.Next(0).Next(1).Next(2);
+  op.On(3, [&locked](forms::Form& form) {
+    locked = true;
+    ClickNext(form);
+  });
+  test::ModalAnswers answers(20000);
+  QString message;
+  ClickMessageButton(answers, 1, &message);
+  hosted.Run(QStringLiteral("CIRCLE"), op, 10000);
+  const Variant what(QStringLiteral("1001: \"the tolerances are locked\""));
+  EXPECT_EQ(message, text::FormatResString(119047, what, Variant(QStringLiteral("5"))));
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(true));
 }
 
 }  // namespace

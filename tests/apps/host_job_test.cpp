@@ -189,6 +189,36 @@ TEST(HostJob, PartsOfEveryKindAreMeasured) {
   }
 }
 
+// A part whose free side lies towards minus along the plane's normal (its
+// material on the plus side) is measured from below: the operator picks the
+// clear direction "-" on the parameter page, and the machine retracts there
+// between the holes instead of into the part.
+TEST(HostJob, APartFreeTowardsMinusIsClearedThere) {
+  struct Case {
+    const char* name;
+    const char* part;
+    const char* choice;  // the "-" option of the pattern's parameter page
+  };
+  const Case cases[] = {
+      {"bolt circle on XY", "corvimo-part 1\nside -1\nboltcircle 0 0 60 3 10\n",
+       "Operator: click optClearDir 1"},
+      {"grid on ZX", "corvimo-part 1\nplane ZX\nside -1\ngrid 20 20 2 2 40 30 8\n",
+       "Operator: click optClearDir 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir scratch;
+    const QString part = WriteFile(scratch, QStringLiteral("under.part"), QString::fromLatin1(c.part));
+    const HostRun run = RunHost(scratch, {QStringLiteral("--part"), part});
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_TRUE(run.output.contains(QLatin1String(c.choice))) << Printed(run);
+    static const QRegularExpression kRetract(QStringLiteral("Command \\d+ \"RT [^\"]*\": status 0"));
+    EXPECT_TRUE(run.output.contains(kRetract)) << Printed(run);
+    EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
+    EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
+  }
+}
+
 // Repeat in the report window measures the pattern again in the same job:
 // two features, named and numbered one after the other, both measured with
 // the holes' own diameter.

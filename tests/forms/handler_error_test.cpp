@@ -154,5 +154,37 @@ TEST_F(HandlerErrorTest, TheTestMainFailsATestWhoseHandlerRaised) {
   EXPECT_THAT(failures.GetTestPartResult(0).message(), ::testing::HasSubstr("FormFailing.cmdNext"));
 }
 
+// A capture takes the errors of the handlers that the code inside it sets
+// off itself (the form's Load, a Change that SetText raises) and hands the
+// first back to that code; a handler run by an event processed in a wait
+// begun meanwhile still goes to the reporter.
+TEST_F(HandlerErrorTest, ACaptureTakesTheErrorsOfTheHandlersItsCodeSetsOff) {
+  CollectedErrors errors;
+  form.failLoad = true;
+  box->Change = [] { automation::Raise(13, "txtValue", "Type mismatch"); };
+  timer->Tick = [this] {
+    timer->SetEnabled(false);
+    automation::Raise(6, "tmrStart", "Overflow");
+  };
+  std::exception_ptr first;
+  {
+    HandlerErrorCapture capture;
+    form.Load();
+    box->SetText("abc");
+    timer->SetInterval(1);
+    timer->SetEnabled(true);
+    WaitUntil([this] { return !timer->Enabled(); }, 2000);
+    first = capture.FirstError();
+    EXPECT_THROW(capture.RethrowFirst(), automation::AutomationError);
+  }
+  EXPECT_EQ(DescribeHandlerError(first), "Error 5000 (Corvimo.Measure): settings unreadable");
+  EXPECT_EQ(errors.list, QStringList{"FormFailing.tmrStart | Error 6 (tmrStart): Overflow"});
+  // Past the capture, the reporter has them all again.
+  box->SetText("def");
+  EXPECT_EQ(errors.list.size(), 2);
+  HandlerErrorCapture none;
+  EXPECT_NO_THROW(none.RethrowFirst());
+}
+
 }  // namespace
 }  // namespace corvimo::forms::testing

@@ -187,9 +187,11 @@ TEST_F(WizardTest, NextRuleOfTheBoltCircleParameters) {
       {0, "3.7", true, 4, 0, 3},   // enables, and rounds to 4 points
       {0, "2.9", false, 3, 0, 3},  // 2.9 points is below 3; the agent rounds it to 3
       {0, "3", true, 3, 0, 3},
-      // Each key stores what the box then reads; 40000 enables Next but is no
-      // 16-bit count, so the agent keeps the 4000 before it.
-      {1, "40000", true, 3, 4, 4000},
+      // Each key stores what the box then reads; 40000 is no 16-bit count, so
+      // the agent keeps the 4000 before it, and Next waits for a count the
+      // agent holds.
+      {1, "40000", false, 3, 4, 4000},
+      {0, "40000", false, 4000, 0, 3},
       {1, "2", false, 3, 1, 2},
   };
   for (const NextCase& c : cases) {
@@ -216,6 +218,13 @@ TEST_F(WizardTest, NextRuleOfTheRectangleParametersAndTheDiameterPages) {
   corvimo::test::Type(Param(5), QStringLiteral("2"));
   EXPECT_TRUE(Button("cmdNext")->Enabled());
   EXPECT_EQ(agent_->LibraryValue(QStringLiteral("RP1stAxisCount")).ToInteger(), 2);
+  // A count the agent could not take keeps Next disabled until the box shows
+  // one it holds.
+  Enter(Param(6), QStringLiteral("40000"));
+  EXPECT_EQ(agent_->LibraryValue(QStringLiteral("RP2ndAxisCount")).ToInteger(), 4000);
+  EXPECT_FALSE(Button("cmdNext")->Enabled());
+  Enter(Param(6), QStringLiteral("3"));
+  EXPECT_TRUE(Button("cmdNext")->Enabled());
   corvimo::test::Type(Param(4), QStringLiteral("2"));
   EXPECT_FALSE(Button("cmdNext")->Enabled());
 
