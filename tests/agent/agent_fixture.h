@@ -132,7 +132,7 @@ struct AgentOnHost {
   QStringList PostedCommands() const;  // texts of CommandPost, in order
   QStringList CallLog() const { return host->Context()->CallLogText(); }
 
-  test_support::HostInstallation installation;
+  test::HostInstallation installation;
   std::unique_ptr<host::SimulatedHost> host;
   ScriptedWindows windows;
   std::shared_ptr<Measure> measure;

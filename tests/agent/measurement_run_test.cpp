@@ -90,7 +90,7 @@ TEST(ReportFormat, FromTheOperatorsInspectionDefaults) {
     options.featureGraph = c.featureGraph;
     options.bilateralColumns = QString::fromLatin1(c.bilateral);
     options.rows.insert(QStringLiteral("Circle"), QString::fromLatin1(c.rows));
-    test_support::HostInstallation install(options);
+    test::HostInstallation install(options);
     ASSERT_TRUE(install.Ok()) << install.Error().toStdString();
     EXPECT_EQ(MakeReportFormat(install->userKey, c.reportCircles, QString::fromLatin1(c.plane)),
               QString::fromLatin1(c.expected));
@@ -98,7 +98,7 @@ TEST(ReportFormat, FromTheOperatorsInspectionDefaults) {
 }
 
 TEST(ReportFormat, AMissingColumnTitlesValueCountsAsFalse) {
-  test_support::HostInstallation install;
+  test::HostInstallation install;
   ASSERT_TRUE(install.Ok());
   platform::RegEntry headings;
   headings.OpenKey(platform::settings::HeadingsKey(install->userKey));
@@ -109,7 +109,7 @@ TEST(ReportFormat, AMissingColumnTitlesValueCountsAsFalse) {
 TEST(ReportFormat, AMissingHeadingsKeyRaisesEvenWithoutCircles) {
   host::InstallationOptions options;
   options.withInspectionDefaults = false;
-  test_support::HostInstallation install(options);
+  test::HostInstallation install(options);
   ASSERT_TRUE(install.Ok());
   try {
     MakeReportFormat(install->userKey, false, QStringLiteral("XY"));

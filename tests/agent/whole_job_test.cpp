@@ -162,7 +162,7 @@ struct HostedJob {
     return texts;
   }
 
-  test_support::HostInstallation installation;
+  test::HostInstallation installation;
   std::unique_ptr<host::SimulatedHost> host;
   std::unique_ptr<host::AgentJob> job;
 };

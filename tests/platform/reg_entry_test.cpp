@@ -13,7 +13,7 @@ using corvimo::automation::Variant;
 using corvimo::platform::RegEntry;
 using corvimo::platform::RegistryMessage;
 using corvimo::platform::SetRegistryMessageSource;
-using corvimo::testing::ScopedRegistry;
+using corvimo::test::ScopedRegistry;
 
 namespace {
 

@@ -85,7 +85,7 @@ void ReportWindowTest::TearDown() {
 
 void ReportWindowTest::StartHost(const host::InstallationOptions& installation,
                                  host::SimulatedHostOptions options) {
-  install_ = std::make_unique<test_support::HostInstallation>(installation);
+  install_ = std::make_unique<test::HostInstallation>(installation);
   ASSERT_TRUE(install_->Ok()) << install_->Error().toStdString();
   // The context points at the installation; the test's settings decide the
   // rest.

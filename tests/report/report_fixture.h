@@ -103,7 +103,7 @@ class ReportWindowTest : public ::testing::Test {
 
  protected:
   test::ContextServerStub contextServer_;
-  std::unique_ptr<test_support::HostInstallation> install_;
+  std::unique_ptr<test::HostInstallation> install_;
   std::unique_ptr<host::SimulatedHost> host_;
   std::shared_ptr<agent::Measure> agent_;
   automation::ObjectRef agentRef_;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvimo::test_support {
+namespace corvimo::test {
 
 HostInstallation::HostInstallation(const host::InstallationOptions& options) {
   if (qEnvironmentVariableIsSet("CORVIMO_REGISTRY")) previousRegistry_ = qgetenv("CORVIMO_REGISTRY");
@@ -26,4 +26,4 @@ HostInstallation::~HostInstallation() {
   }
 }
 
-}  // namespace corvimo::test_support
+}  // namespace corvimo::test

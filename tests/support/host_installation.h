@@ -12,9 +12,9 @@
 // value comes back afterwards), so RegEntry, the settings locations and the
 // string resources read this installation.
 //
-//   test_support::HostInstallation install;
+//   test::HostInstallation install;
 //   host::SimulatedHost host(&install.Get());
-namespace corvimo::test_support {
+namespace corvimo::test {
 
 class HostInstallation {
  public:
@@ -36,4 +36,4 @@ class HostInstallation {
   std::optional<QByteArray> previousRegistry_;
 };
 
-}  // namespace corvimo::test_support
+}  // namespace corvimo::test

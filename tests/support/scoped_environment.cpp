@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace corvimo::testing {
+namespace corvimo::test {
 
 ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
     : name_(name) {
@@ -20,4 +20,4 @@ void ScopedEnvironmentVariable::Set(const std::optional<QByteArray>& value) {
   }
 }
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

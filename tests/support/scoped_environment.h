@@ -7,9 +7,9 @@
 // or unset, and afterwards exactly as it was before (set, set to empty text,
 // or unset), so a test leaves nothing behind for the tests after it.
 //
-//   testing::ScopedEnvironmentVariable viewer("CORVIMO_CHM_VIEWER", "chm-viewer");
-//   testing::ScopedEnvironmentVariable none("CORVIMO_HELP_VIEWER", std::nullopt);
-namespace corvimo::testing {
+//   test::ScopedEnvironmentVariable viewer("CORVIMO_CHM_VIEWER", "chm-viewer");
+//   test::ScopedEnvironmentVariable none("CORVIMO_HELP_VIEWER", std::nullopt);
+namespace corvimo::test {
 
 class ScopedEnvironmentVariable {
  public:
@@ -27,4 +27,4 @@ class ScopedEnvironmentVariable {
   std::optional<QByteArray> previous_;
 };
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

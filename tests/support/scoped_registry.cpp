@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-namespace corvimo::testing {
+namespace corvimo::test {
 
 ScopedRegistry::ScopedRegistry() : path_(dir_.filePath(QStringLiteral("registry.reg"))) {
   hadPrevious_ = qEnvironmentVariableIsSet("CORVIMO_REGISTRY");
@@ -33,4 +33,4 @@ QByteArray ScopedRegistry::Bytes() const {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

@@ -7,7 +7,7 @@
 // A registry hive of its own for one test: a temporary folder whose
 // registry.reg CORVIMO_REGISTRY points at while the object lives. The hive
 // starts missing (an empty registry) unless the test writes one.
-namespace corvimo::testing {
+namespace corvimo::test {
 
 class ScopedRegistry {
  public:
@@ -36,4 +36,4 @@ class ScopedRegistry {
   bool hadPrevious_ = false;
 };
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

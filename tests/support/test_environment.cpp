@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace corvimo::testing {
+namespace corvimo::test {
 
 TestEnvironment::TestEnvironment() : folder_(QDir::tempPath() + QStringLiteral("/corvimo-test-XXXXXX")) {
   if (!folder_.isValid()) {
@@ -24,4 +24,4 @@ TestEnvironment::TestEnvironment() : folder_(QDir::tempPath() + QStringLiteral("
   }
 }
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

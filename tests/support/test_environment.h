@@ -16,7 +16,7 @@
 //
 // The test main makes one before anything else and keeps it to the end; the
 // folder is removed then.
-namespace corvimo::testing {
+namespace corvimo::test {
 
 class TestEnvironment {
  public:
@@ -31,4 +31,4 @@ class TestEnvironment {
   QTemporaryDir folder_;
 };
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

@@ -17,7 +17,7 @@
 #include "sys/registry.h"
 
 namespace reg = corvimo::sys::registry;
-using corvimo::testing::ScopedEnvironmentVariable;
+using corvimo::test::ScopedEnvironmentVariable;
 
 namespace {
 

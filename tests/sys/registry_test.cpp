@@ -10,8 +10,8 @@
 #include "sys/reg_file.h"
 
 namespace reg = corvimo::sys::registry;
-using corvimo::testing::ScopedEnvironmentVariable;
-using corvimo::testing::ScopedRegistry;
+using corvimo::test::ScopedEnvironmentVariable;
+using corvimo::test::ScopedRegistry;
 using reg::Status;
 
 namespace {

@@ -115,7 +115,7 @@ class CaptionFitTest : public ::testing::TestWithParam<WindowFactory> {
     forms::Screen::ResetForTesting();
   }
 
-  corvimo::testing::ScopedRegistry registry_;
+  corvimo::test::ScopedRegistry registry_;
   corvimo::test::ContextServerStub contextServer_;
 };
 

@@ -302,7 +302,7 @@ TEST_F(WizardTest, HelpWithoutAHelpFileSaysSo) {
 }
 
 TEST_F(WizardTest, HelpOpensTheTopicOfThePageShown) {
-  test_support::HostInstallation install;  // its Bin folder has ENUQV.chm
+  corvimo::test::HostInstallation install;  // its Bin folder has ENUQV.chm
   ASSERT_TRUE(install.Ok());
   qputenv("CORVIMO_HELP_VIEWER", "help-viewer");
   QStringList started;
