@@ -149,6 +149,24 @@ TEST_F(DialogTest, TopmostAndPointerAreKeptWhileShown) {
   EXPECT_EQ(form.Widget()->cursor().shape(), Qt::ArrowCursor);
 }
 
+// Showing, activating and keeping a window on top says nothing on the
+// console: every headless run and benchmark shows windows offscreen, and a
+// warning there that nobody can act on hides the ones that matter.
+QStringList g_qtMessages;
+void RecordQtMessage(QtMsgType, const QMessageLogContext&, const QString& message) { g_qtMessages << message; }
+
+TEST_F(DialogTest, ShowingAndRaisingAWindowLeaveTheConsoleQuiet) {
+  g_qtMessages.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(RecordQtMessage);
+  ShowActive(form);
+  form.SetTopmost(true);
+  TestForm other("Other");
+  ShowActive(other);
+  form.Show();
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(g_qtMessages.isEmpty()) << g_qtMessages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DialogTest, SetFocusOnAHiddenControlRaises5WhileShown) {
   ShowActive(form);
   second->SetVisible(false);
