@@ -53,6 +53,7 @@ void ResetCoreDataBlock(CoreDataBlock& block) {
   block.altitudeMm = 20;
   block.clearanceMm = 2;
   block.graph.plane = 2;
+  block.language = 1033;
 }
 
 CoreDataStore::Locker::Locker(const CoreDataStore& store) : store_(store) {
