@@ -46,6 +46,7 @@ constexpr std::int32_t kCaptionHelp = 110008;
 constexpr std::int32_t kCharClassLabel = 110156;
 constexpr std::int32_t kCharClassFirst = 110157;  // to 110161
 constexpr std::int32_t kNoHelpFile = 119042;
+constexpr std::int32_t kHelpNotOpened = 119053;
 
 QString Res(std::int32_t n) { return text::GetResString(n); }
 
@@ -483,11 +484,15 @@ void FormBoltHole::OnBack() { AgentLet("Back", Variant(true)); }
 void FormBoltHole::OnCancel() { AgentLet("Cancel", Variant(true)); }
 
 void FormBoltHole::OnHelp() {
-  if (helpAvailable_) {
-    platform::ShowHelpTopic(Widget(), helpContext_);
+  if (!helpAvailable_) {
+    text::ShowMessage(Res(kNoHelpFile), text::mb::Critical, QString());
     return;
   }
-  text::ShowMessage(Res(kNoHelpFile), text::mb::Critical, QString());
+  // A help file with nothing on this machine to show it is no help either.
+  if (platform::ShowHelpTopic(Widget(), helpContext_) == 0) {
+    text::ShowMessage(text::FormatResString(kHelpNotOpened, Variant(platform::CurrentHelpFile())),
+                      text::mb::Critical, QString());
+  }
 }
 
 void FormBoltHole::DisableAll(bool bDisable) {
