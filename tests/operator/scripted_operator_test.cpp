@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "forms/forms.h"
 #include "operator/job_script.h"
 #include "support/modal_answers.h"
 #include "sys/locale.h"
@@ -59,6 +60,58 @@ TEST(ScriptedOperator, AnswersTheSmallWindowsInPassing) {
   });
   EXPECT_EQ(name, QStringLiteral("bc_7"));
   sys::SetUserLocaleForTesting(0, QChar());
+}
+
+// A message box the script does not answer stops an operator who is alone at
+// the windows at once, saying what the box says; otherwise the box is left
+// to whoever else answers the windows (here, the fallback).
+TEST(ScriptedOperator, AMessageBoxTheScriptDoesNotAnswerStopsItAtOnce) {
+  for (const bool alone : {true, false}) {
+    SCOPED_TRACE(alone ? "alone" : "with others");
+    ScriptedOperator person;
+    ASSERT_TRUE(person.AddScript({QStringLiteral("window FormInspectionRpt")}));
+    person.SetStepTimeoutMs(60000);
+    person.SetStopAtUnansweredMessageBox(alone);
+    QObject::connect(&person, &ScriptedOperator::failed, [] {
+      for (forms::Form* form : forms::ModalForms()) form->Unload();
+    });
+    test::ModalAnswers fallback(alone ? 30000 : 300);
+    fallback.Then([&person](forms::Form&) { person.Start(); });
+    text::ShowMessage(QStringLiteral("The machine reported status 5.\n\nCancel the measurement?"),
+                      text::mb::YesNo, QStringLiteral("Bolt Circle"));
+    EXPECT_EQ(person.Failed(), alone);
+    if (alone) {
+      EXPECT_TRUE(person.Error().startsWith(QStringLiteral(
+          "the agent showed a message box the script does not answer: \"Bolt Circle\": The machine reported "
+          "status 5. Cancel the measurement? [Yes] [No]")))
+          << person.Error().toStdString();
+    }
+  }
+}
+
+// A box that comes up inside a step's own work (Tab out of a box whose value
+// is refused) is answered by the step after it.
+TEST(ScriptedOperator, ABoxOpenedInsideAStepIsAnsweredByTheNextStep) {
+  forms::Screen::SetForTesting(800, 600, 15);
+  forms::Form form(QStringLiteral("FormEntry"));
+  form.Move(0, 0, 6000, 4500);
+  auto* value = form.Add<forms::TextBox>(QStringLiteral("txtValue"), {120, 120, 2400, 285});
+  form.Add<forms::TextBox>(QStringLiteral("txtOther"), {120, 600, 2400, 285});
+  std::int16_t answer = 0;
+  value->LostFocus = [&] { answer = text::ShowMessage(QStringLiteral("Refused."), text::mb::OkCancel); };
+  form.Show();
+  ScriptedOperator person;
+  ASSERT_TRUE(person.AddScript(
+      {QStringLiteral("window FormEntry"), QStringLiteral("enter txtValue 5"), QStringLiteral("answer 2")}));
+  person.SetStepTimeoutMs(5000);
+  person.SetStopAtUnansweredMessageBox(true);
+  test::ModalAnswers fallback(10000);  // closes a box left open
+  person.Start();
+  forms::WaitUntil([&] { return person.Done() || person.Failed(); }, 10000);
+  EXPECT_TRUE(person.Done()) << person.Error().toStdString();
+  EXPECT_EQ(answer, text::mbresult::Cancel);
+  form.Unload();
+  forms::Screen::ResetForTesting();
 }
 
 TEST(ScriptedOperator, RefusesAScriptItCannotReadAndKeepsNothingOfIt) {
