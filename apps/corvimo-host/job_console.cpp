@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "automation/variant.h"
+#include "host/command_executor.h"
 
 namespace corvimo::host_app {
 
@@ -11,7 +12,15 @@ void PrintJobOnConsole(host::Context& context, QTextStream& out) {
   QObject::connect(source, &host::Context::commandCompleted, source, [source, &out](qint32 id, int status) {
     const host::PostedCommand* command = source->Command(id);
     out << "Command " << id << " \"" << (command != nullptr ? command->text : QString()) << "\": status "
-        << status << Qt::endl;
+        << status;
+    // A refused command says what went wrong in the host's words, so the
+    // agent's "status 5" has a meaning on the console.
+    if (status != 0) {
+      const QString reason = command != nullptr ? command->reason : QString();
+      out << " (" << host::StatusWord(status) << (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason)
+          << ")";
+    }
+    out << Qt::endl;
   });
   QObject::connect(source, &host::Context::commandAborted, source, [source, &out](qint32 id) {
     const host::PostedCommand* command = source->Command(id);
