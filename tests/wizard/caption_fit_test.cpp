@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace corvimo::wizard::test {
 namespace {
@@ -93,6 +94,10 @@ void OpenKeyboard(const Conditions&, const CheckWindow& check) {
   });
   keyboard->InputString(text::GetResString(121002), QStringLiteral("BC1"));
 }
+
+// The window's name where GoogleTest and ctest name the parameter, instead
+// of the factory's bytes.
+void PrintTo(const WindowFactory& factory, std::ostream* os) { *os << factory.name; }
 
 const WindowFactory kWindows[] = {
     {"Wizard", {}, OpenWizard},
