@@ -43,6 +43,10 @@ std::optional<Qt::Key> KeyNamed(const QString& name) {
 ScriptedOperator::ScriptedOperator(QObject* parent) : QObject(parent) {
   ticker_.setInterval(20);
   connect(&ticker_, &QTimer::timeout, this, &ScriptedOperator::Tick);
+  // A timer does not fire again while its own timeout runs, so a modal wait
+  // inside a step's work is watched by a timer of its own.
+  insideStep_.setInterval(20);
+  connect(&insideStep_, &QTimer::timeout, this, &ScriptedOperator::TickInsideStep);
 }
 
 ScriptedOperator::~ScriptedOperator() = default;
@@ -184,7 +188,10 @@ void ScriptedOperator::Start() {
   ticker_.start();
 }
 
-void ScriptedOperator::Stop() { ticker_.stop(); }
+void ScriptedOperator::Stop() {
+  ticker_.stop();
+  insideStep_.stop();
+}
 
 QString ScriptedOperator::Waiting() const { return steps_.empty() ? QString() : steps_.front().text; }
 
@@ -195,6 +202,7 @@ void ScriptedOperator::Fail(const QString& why) {
     window += QStringLiteral(", page %1").arg(VisiblePanel(*form));
   error_ = QStringLiteral("%1 (active window: %2)").arg(why, window);
   ticker_.stop();
+  insideStep_.stop();
   if (progress_) progress_(QStringLiteral("stopped: ") + error_);
   Q_EMIT failed(error_);
 }
@@ -213,6 +221,7 @@ bool ScriptedOperator::StoppedAtMessageBox(const Step& step) {
 }
 
 void ScriptedOperator::TickInsideStep() {
+  if (!busy_) return;
   forms::Form* box = ActiveNamed(kMessageBox);
   if (box == nullptr || steps_.empty() || ActsOnMessageBox(steps_.front(), *box)) return;
   // The box opened inside the running step's work (the Tab of an "enter"
@@ -236,12 +245,9 @@ void ScriptedOperator::TickInsideStep() {
 }
 
 void ScriptedOperator::Tick() {
-  // A step's work may wait in a modal window of its own; the timer fires in
-  // that wait too, and must not start the next step inside it.
-  if (busy_) {
-    TickInsideStep();
-    return;
-  }
+  // A step's work may wait in a modal window of its own; the next step must
+  // not start inside it.
+  if (busy_) return;
   if (steps_.empty()) {
     ticker_.stop();
     Q_EMIT finished();
@@ -249,8 +255,10 @@ void ScriptedOperator::Tick() {
   }
   if (StoppedAtMessageBox(steps_.front())) return;
   busy_ = true;
+  insideStep_.start();
   Step step = steps_.front();
   const bool done = step.run();
+  insideStep_.stop();
   busy_ = false;
   // The step's work stopped the script.
   if (Failed()) return;

@@ -133,6 +133,7 @@ class ScriptedOperator : public QObject {
 
   std::deque<Step> steps_;
   QTimer ticker_;
+  QTimer insideStep_;  // runs TickInsideStep while a step's work waits
   QElapsedTimer waiting_;
   int stepTimeoutMs_ = 30000;
   bool stopAtUnansweredBox_ = false;

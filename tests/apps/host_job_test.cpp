@@ -297,7 +297,7 @@ TEST(HostJob, TheHostViewSaysWhyAJobStops) {
   const Case cases[] = {
       {"travel cleared into the plate",
        "click optClearDir 1",
-       {QStringLiteral("): status 5 (collision: "),
+       {QStringLiteral("\": status 5 (collision: "),
         QStringLiteral("Message box: \"Bolt Circle Wizard\": The machine reported status 5 for a measuring command.")},
        "The machine reported status 5 for a measuring command."},
       {"more touches than the library takes",
@@ -380,7 +380,9 @@ TEST(HostJob, TheProgramsAnswerHelpAndVersionWithoutADisplay) {
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_TRUE(QString::fromUtf8(program.readAllStandardOutput()).contains(QLatin1String(c.printed)));
+    // Help wraps its lines as it likes.
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(printed.contains(QLatin1String(c.printed))) << printed.toStdString();
     EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "nothing written";
   }
 }

@@ -13,7 +13,9 @@
 #include "operator/job_script.h"
 #include "support/modal_answers.h"
 #include "sys/locale.h"
+#include "operator/window_actions.h"
 #include "text/message_box.h"
+#include "text/string_res.h"
 #include "touch/form_keyboard.h"
 #include "touch/form_keypad.h"
 
@@ -64,8 +66,11 @@ TEST(ScriptedOperator, AnswersTheSmallWindowsInPassing) {
 
 // A message box the script does not answer stops an operator who is alone at
 // the windows at once, saying what the box says; otherwise the box is left
-// to whoever else answers the windows (here, the fallback).
+// to whoever else answers the windows.
 TEST(ScriptedOperator, AMessageBoxTheScriptDoesNotAnswerStopsItAtOnce) {
+  text::InitStringRes();
+  std::int32_t english = 1033;
+  text::SetResLanguage(english);
   for (const bool alone : {true, false}) {
     SCOPED_TRACE(alone ? "alone" : "with others");
     ScriptedOperator person;
@@ -75,18 +80,28 @@ TEST(ScriptedOperator, AMessageBoxTheScriptDoesNotAnswerStopsItAtOnce) {
     QObject::connect(&person, &ScriptedOperator::failed, [] {
       for (forms::Form* form : forms::ModalForms()) form->Unload();
     });
-    test::ModalAnswers fallback(alone ? 30000 : 300);
-    fallback.Then([&person](forms::Form&) { person.Start(); });
-    text::ShowMessage(QStringLiteral("The machine reported status 5.\n\nCancel the measurement?"),
-                      text::mb::YesNo, QStringLiteral("Bolt Circle"));
+    test::ModalAnswers others(10000);
+    others.Then([&person](forms::Form& box) {
+      person.Start();
+      // Someone else at the windows reads the box a while, then answers it.
+      forms::WaitUntil([&person] { return person.Failed(); }, 300);
+      if (!person.Failed()) Click(box.FindControl(QStringLiteral("cmdButton"), 2));
+    });
+    const std::int16_t answer = text::ShowMessage(
+        QStringLiteral("The machine reported status 5.\n\nCancel the measurement?"), text::mb::YesNo,
+        QStringLiteral("Bolt Circle"));
+    person.Stop();
     EXPECT_EQ(person.Failed(), alone);
     if (alone) {
       EXPECT_TRUE(person.Error().startsWith(QStringLiteral(
           "the agent showed a message box the script does not answer: \"Bolt Circle\": The machine reported "
           "status 5. Cancel the measurement? [Yes] [No]")))
           << person.Error().toStdString();
+    } else {
+      EXPECT_EQ(answer, text::mbresult::No);
     }
   }
+  text::ResetStringResForTesting();
 }
 
 // A box that comes up inside a step's own work (Tab out of a box whose value
@@ -105,7 +120,13 @@ TEST(ScriptedOperator, ABoxOpenedInsideAStepIsAnsweredByTheNextStep) {
       {QStringLiteral("window FormEntry"), QStringLiteral("enter txtValue 5"), QStringLiteral("answer 2")}));
   person.SetStepTimeoutMs(5000);
   person.SetStopAtUnansweredMessageBox(true);
-  test::ModalAnswers fallback(10000);  // closes a box left open
+  // Closes a box left open, so that a failure cannot hang the test.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    for (forms::Form* open : forms::ModalForms()) open->Unload();
+  });
+  guard.start(10000);
   person.Start();
   forms::WaitUntil([&] { return person.Done() || person.Failed(); }, 10000);
   EXPECT_TRUE(person.Done()) << person.Error().toStdString();

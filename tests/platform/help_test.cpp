@@ -155,7 +155,7 @@ TEST_F(HelpTest, AnHtmlTopicOpensAsAPageOfItsOwn) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>Help</title></head>\n<body>\n"
-      "<section id=\"topic-7\">\n<h2>Seven</h2>\n<p>Gr\xc3\xbc\xc3\x9fe</p>\n</section>\n"
+      "<section id=\"topic-7\">\n<h2>Seven</h2>\n<p>Gr\xc3\xbc\xc3\x9f" "e</p>\n</section>\n"
       "<section id=\"topic-8\">\n<h2>Eight</h2>\n</section>\n</body>\n</html>\n");
   file.close();
   ASSERT_TRUE(FindHelpFile(1033, QStringLiteral("QV")));

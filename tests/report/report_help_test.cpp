@@ -3,6 +3,7 @@
 #include "platform/help.h"
 #include "report_fixture.h"
 #include "support/help_opener.h"
+#include "support/modal_answers.h"
 #include "text/string_res.h"
 
 #include <QFile>
@@ -12,26 +13,19 @@
 namespace corvimo::report::testing {
 namespace {
 
-using automation::Call;
 using automation::Variant;
 
-TEST_F(ReportWindowTest, HelpOpensTheReportsTopicInTheHostsLanguage) {
-  const struct {
-    std::int32_t language;
-    const char* page;
-    const char* heading;
-  } cases[] = {
-      {1033, "/ENUQV/12000.html", "Inspection report"},
-      {1031, "/DEUQV/12000.html", "Prüfbericht"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.language);
+class ReportHelpTest : public ReportWindowTest {
+ protected:
+  // Opens the report of a host in the language, presses Help and returns
+  // the page the address handed to the desktop's opener shows.
+  void PressHelp(std::int32_t language, const char* page, const char* heading) {
     host::SimulatedHostOptions options;
-    options.context.language = c.language;
+    options.context.language = language;
     MeasureOn({}, options);
     ASSERT_FALSE(HasFatalFailure());
     // The wizard finds the host's help file when it is set up.
-    ASSERT_TRUE(platform::FindHelpFile(c.language, QStringLiteral("QV")));
+    ASSERT_TRUE(platform::FindHelpFile(language, QStringLiteral("QV")));
     corvimo::test::RecordingHelpOpener opener;
     RunReport([](FormInspectionRpt& report) {
       test::Click(Button(report, "cmdHelp"));
@@ -39,16 +33,22 @@ TEST_F(ReportWindowTest, HelpOpensTheReportsTopicInTheHostsLanguage) {
     });
     ASSERT_EQ(opener.Addresses().size(), 1u);
     const QUrl address = opener.Addresses()[0];
-    EXPECT_TRUE(address.path().endsWith(QLatin1String(c.page))) << address.toString().toStdString();
-    QFile page(address.toLocalFile());
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << address.toString().toStdString();
-    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QString::fromUtf8(c.heading)));
-    Call(agentRef_, QStringLiteral("Terminate"));
-    agentRef_.reset();
+    EXPECT_TRUE(address.path().endsWith(QLatin1String(page))) << address.toString().toStdString();
+    QFile shown(address.toLocalFile());
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly)) << address.toString().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(shown.readAll()).contains(QString::fromUtf8(heading)));
   }
+};
+
+TEST_F(ReportHelpTest, HelpOpensTheReportsTopicInEnglish) {
+  PressHelp(1033, "/ENUQV/12000.html", "Inspection report");
 }
 
-TEST_F(ReportWindowTest, HelpThatNothingOpensSaysSo) {
+TEST_F(ReportHelpTest, HelpOpensTheReportsTopicInGerman) {
+  PressHelp(1031, "/DEUQV/12000.html", "Prüfbericht");
+}
+
+TEST_F(ReportHelpTest, HelpThatNothingOpensSaysSo) {
   MeasureOn();
   ASSERT_FALSE(HasFatalFailure());
   const struct {
@@ -62,7 +62,9 @@ TEST_F(ReportWindowTest, HelpThatNothingOpensSaysSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform::SetCurrentHelpFile(QString());
-    if (c.helpFile) ASSERT_TRUE(platform::FindHelpFile(1033, QStringLiteral("QV")));
+    if (c.helpFile) {
+      ASSERT_TRUE(platform::FindHelpFile(1033, QStringLiteral("QV")));
+    }
     corvimo::test::RecordingHelpOpener opener(false);
     QString message;
     const ReportRun run = RunReport(
