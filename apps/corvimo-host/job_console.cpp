@@ -17,8 +17,8 @@ void PrintJobOnConsole(host::Context& context, QTextStream& out) {
     // agent's "status 5" has a meaning on the console.
     if (status != 0) {
       const QString reason = command != nullptr ? command->reason : QString();
-      out << " (" << host::StatusWord(status) << (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason)
-          << ")";
+      out << " (" << host::StatusWord(status)
+          << (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) << ")";
     }
     out << Qt::endl;
   });

@@ -80,8 +80,9 @@ int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QText
       err << "corvimo-host: the operator's script: " << error << Qt::endl;
       return 2;
     }
-    QObject::connect(person.get(), &scripted::ScriptedOperator::failed,
-                     [&giveUp](const QString& why) { giveUp(QStringLiteral("the operator stopped: ") + why); });
+    QObject::connect(person.get(), &scripted::ScriptedOperator::failed, [&giveUp](const QString& why) {
+      giveUp(QStringLiteral("the operator stopped: ") + why);
+    });
     // Once the operator is through, the job ends on its own; one that does
     // not is waiting for an operator who has left.
     afterScript.setSingleShot(true);

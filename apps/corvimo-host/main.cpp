@@ -79,19 +79,21 @@ void PrintReports(const host::SimulatedHost& host) {
 
 // The program's options, with their defaults in their descriptions.
 struct Options {
-  QCommandLineOption out{QStringLiteral("out"),
-                         QStringLiteral("Folder for the host installation and the reports, made when missing; an "
-                                        "existing one must be yours and writable by you alone "
-                                        "(default: corvimo-job in the current folder)."),
-                         QStringLiteral("folder"), QStringLiteral("corvimo-job")};
+  QCommandLineOption out{
+      QStringLiteral("out"),
+      QStringLiteral("Folder for the host installation and the reports, made when missing; an "
+                     "existing one must be yours and writable by you alone "
+                     "(default: corvimo-job in the current folder)."),
+      QStringLiteral("folder"), QStringLiteral("corvimo-job")};
   QCommandLineOption part{QStringLiteral("part"),
                           QStringLiteral("Part file to put on the table; its bolt circle or grid is measured "
                                          "(default: a plate with a bolt circle of six holes)."),
                           QStringLiteral("file")};
-  QCommandLineOption pattern{QStringLiteral("pattern"),
-                             QStringLiteral("Which pattern of the part file is measured, counted from 1 in file "
-                                            "order (default: 1)."),
-                             QStringLiteral("n"), QStringLiteral("1")};
+  QCommandLineOption pattern{
+      QStringLiteral("pattern"),
+      QStringLiteral("Which pattern of the part file is measured, counted from 1 in file "
+                     "order (default: 1)."),
+      QStringLiteral("n"), QStringLiteral("1")};
   QCommandLineOption touches{
       QStringLiteral("touches"),
       QStringLiteral("Touches per hole, 3 to %1 (default: 4).").arg(host::kMaxTouchesPerCircle),
@@ -113,9 +115,10 @@ struct Options {
       QStringLiteral("How long the scripted operator waits for a window or a control while the machine "
                      "stands still (default: 30000)."),
       QStringLiteral("ms"), QStringLiteral("30000")};
-  QCommandLineOption touch{QStringLiteral("touch"),
-                           QStringLiteral("The host runs on a touch screen: numbers go in through the agent's "
-                                          "keypad, names through its touch keyboard.")};
+  QCommandLineOption touch{
+      QStringLiteral("touch"),
+      QStringLiteral("The host runs on a touch screen: numbers go in through the agent's "
+                     "keypad, names through its touch keyboard.")};
   QCommandLineOption large{QStringLiteral("large"), QStringLiteral("The host runs in large format.")};
   QCommandLineOption language{
       QStringLiteral("language"),
@@ -134,10 +137,10 @@ struct Options {
       QStringLiteral("where")};
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.setApplicationDescription(
-        QStringLiteral("Runs a bolt-pattern measuring job on the simulated CMM host and writes the inspection "
-                       "report.\nExit codes: 0 the job finished, 1 it was cancelled or failed, 2 bad "
-                       "arguments."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs a bolt-pattern measuring job on the simulated CMM host and writes the inspection "
+        "report.\nExit codes: 0 the job finished, 1 it was cancelled or failed, 2 bad "
+        "arguments."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions(
@@ -207,7 +210,8 @@ int main(int argc, char** argv) {
   const int language = parser.value(o.language).toInt(&languageOk);
   if (!languageOk)
     return BadArguments(QStringLiteral("--language needs a language id such as 1033, 1031 or -1"));
-  if (const QString missing = host_app::MissingStringTables(language); !missing.isEmpty()) return BadArguments(missing);
+  if (const QString missing = host_app::MissingStringTables(language); !missing.isEmpty())
+    return BadArguments(missing);
   const bool onBus = parser.isSet(o.agent);
   if (onBus && parser.value(o.agent) != QLatin1String("bus")) {
     return BadArguments(QStringLiteral("--agent takes \"bus\""));
@@ -239,12 +243,14 @@ int main(int argc, char** argv) {
   const int patternCount = static_cast<int>(options.part.patterns.size());
   const std::optional<int> chosen = WholeNumber(parser.value(o.pattern), 1, std::max(patternCount, 1));
   if (!chosen) {
-    return BadArguments(QStringLiteral("--pattern needs a whole number from 1 to %1: the part has %1 pattern(s)")
-                            .arg(patternCount));
+    return BadArguments(
+        QStringLiteral("--pattern needs a whole number from 1 to %1: the part has %1 pattern(s)")
+            .arg(patternCount));
   }
   if (patternCount > 0) options.part.pattern = options.part.patterns[static_cast<std::size_t>(*chosen - 1)];
   if (const QString refusal = host_app::PatternRefusal(options.part.pattern); !refusal.isEmpty()) {
-    return BadArguments(parser.isSet(o.part) ? parser.value(o.part) + QStringLiteral(": ") + refusal : refusal);
+    return BadArguments(parser.isSet(o.part) ? parser.value(o.part) + QStringLiteral(": ") + refusal
+                                             : refusal);
   }
   if (*repeat > 1 && options.part.pattern.kind != 14) {
     return BadArguments(
@@ -263,7 +269,8 @@ int main(int argc, char** argv) {
     }
   }
   const QString out = QFileInfo(parser.value(o.out)).absoluteFilePath();
-  if (const QString refusal = host_app::OutFolderRefusal(out); !refusal.isEmpty()) return BadArguments(refusal);
+  if (const QString refusal = host_app::OutFolderRefusal(out); !refusal.isEmpty())
+    return BadArguments(refusal);
 
   const QString installFolder = QDir(out).filePath(QStringLiteral("installation"));
   if (!QDir().mkpath(installFolder)) {

@@ -127,9 +127,10 @@ QString PatternRefusal(const host::PartPattern& pattern) {
 QString PatternChoice(const host::Part& part, int chosen) {
   if (part.patterns.size() < 2) return {};
   const host::PartPattern& pattern = part.patterns[static_cast<std::size_t>(chosen - 1)];
-  const QString what = pattern.kind == 14
-                           ? QStringLiteral("the bolt circle of %1 holes").arg(pattern.count1)
-                           : QStringLiteral("the grid of %1 x %2 holes").arg(pattern.count1).arg(pattern.count2);
+  const QString what =
+      pattern.kind == 14
+          ? QStringLiteral("the bolt circle of %1 holes").arg(pattern.count1)
+          : QStringLiteral("the grid of %1 x %2 holes").arg(pattern.count1).arg(pattern.count2);
   return QStringLiteral("pattern %1 of %2 in the file, %3 (--pattern N measures another)")
       .arg(chosen)
       .arg(part.patterns.size())

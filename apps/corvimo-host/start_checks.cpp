@@ -16,8 +16,7 @@ QString MissingStringTables(std::int32_t language) {
   QStringList codes;  // the languages that are there, for the message
   for (const QString& table : folder.entryList({QStringLiteral("???110000.DLL")}, QDir::Files, QDir::Name))
     codes << table.left(3);
-  const QString there = codes.isEmpty() ? QStringLiteral("none")
-                                        : codes.join(QStringLiteral(", "));
+  const QString there = codes.isEmpty() ? QStringLiteral("none") : codes.join(QStringLiteral(", "));
   // Every id outside the table of languages falls back to English in the
   // agent: a host that asks for one most likely mistyped it.
   if (code == QLatin1String("ENU") && language != 1033) {

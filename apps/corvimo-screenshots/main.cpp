@@ -9,6 +9,22 @@
 // keys, grabbed, and closed with one of its own buttons. The picture adds the
 // border and caption that the layout reserves (3-pixel border, 19-pixel
 // caption), drawn here, since a bare X server draws no window frames.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "agent/measure.h"
 #include "automation/class_registry.h"
 #include "automation/dispatch.h"
@@ -26,23 +42,6 @@
 #include "touch/form_keyboard.h"
 #include "touch/form_keypad.h"
 #include "wizard/form_bolt_hole.h"
-
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QPainter>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTextStream>
-#include <QTimer>
-
-#include <cstdio>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
 
 namespace {
 
@@ -388,7 +387,8 @@ void ReportJob(const WizardRun& run) {
     person.OnWindow(QStringLiteral("FormInspectionRpt"), [&run](forms::Form& report) {
       auto picture = [&](const char* tab) {
         const QString path =
-            QDir(g_outputFolder).filePath(QStringLiteral("report_%1_%2.png").arg(run.name, QLatin1String(tab)));
+            QDir(g_outputFolder)
+                .filePath(QStringLiteral("report_%1_%2.png").arg(run.name, QLatin1String(tab)));
         if (!Framed(report).save(path)) {
           std::fprintf(stderr, "could not write %s\n", qPrintable(path));
           ++g_failures;
@@ -455,11 +455,11 @@ std::optional<int> ReadCommandLine(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("corvimo-screenshots"));
   QCoreApplication::setApplicationVersion(QStringLiteral(CORVIMO_VERSION));
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Pictures of the agent's message box, keypad, touch keyboard, wizard pages and report "
-                     "window, in English, German and PIG, on 640-, 800- and 1024-pixel screens, into the "
-                     "folder (made when missing). Needs a display; scripts/screenshots.sh runs it on a "
-                     "virtual one.\nExit codes: 0 every window pictured, 1 a window failed, 2 bad arguments."));
+  parser.setApplicationDescription(QStringLiteral(
+      "Pictures of the agent's message box, keypad, touch keyboard, wizard pages and report "
+      "window, in English, German and PIG, on 640-, 800- and 1024-pixel screens, into the "
+      "folder (made when missing). Needs a display; scripts/screenshots.sh runs it on a "
+      "virtual one.\nExit codes: 0 every window pictured, 1 a window failed, 2 bad arguments."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Where the pictures go."));

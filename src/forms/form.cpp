@@ -1,14 +1,5 @@
 #include "forms/form.h"
 
-#include "automation/error.h"
-#include "forms/command_button.h"
-#include "forms/control_widget.h"
-#include "forms/dispatch_scope.h"
-#include "forms/event_loop.h"
-#include "forms/gui_font.h"
-#include "forms/handler_errors.h"
-#include "forms/pointer.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -17,10 +8,18 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+#include "automation/error.h"
+#include "forms/command_button.h"
+#include "forms/control_widget.h"
+#include "forms/dispatch_scope.h"
+#include "forms/event_loop.h"
+#include "forms/gui_font.h"
+#include "forms/handler_errors.h"
+#include "forms/pointer.h"
 
 namespace corvimo::forms {
 namespace {

@@ -1,14 +1,13 @@
 #include "host/core_data_store.h"
 
-#include "automation/error.h"
-#include "host/core_data_segment.h"
-
 #include <QCoreApplication>
 #include <QHash>
 #include <QSharedMemory>
-
 #include <cstring>
 #include <mutex>
+
+#include "automation/error.h"
+#include "host/core_data_segment.h"
 
 namespace corvimo::host {
 namespace {

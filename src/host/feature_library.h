@@ -1,12 +1,12 @@
 #pragma once
 
-#include "automation/dispatch.h"
-#include "host/command_list.h"
-
 #include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "automation/dispatch.h"
+#include "host/command_list.h"
 
 // The feature command library, ProgID "KestorLibrary.KestorLibrary": holds
 // the bolt pattern's geometry and tolerances as properties and turns them

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <cmath>
 
 namespace corvimo::host {

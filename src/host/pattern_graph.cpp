@@ -176,7 +176,8 @@ Layout LayOutPatternGraph(const GraphInput& p, double left, double top, double w
     s.push_back(Circle(ax, ay, 2, colour, 1, false, true));
   }
 
-  s.push_back(Text(left + margin, top + height - textRoom, MagnificationLabel(layout.magnification, p.language)));
+  s.push_back(
+      Text(left + margin, top + height - textRoom, MagnificationLabel(layout.magnification, p.language)));
   return layout;
 }
 

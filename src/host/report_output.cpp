@@ -425,7 +425,8 @@ bool WriteReportText(const FeatureReport& report, const QString& path, QString* 
 
 // A report longer than a page goes on: the first page is <path>, the next
 // ones <name>-page2.png and so on beside it.
-bool WriteReportPng(const FeatureReport& report, const QString& path, QString* error, QStringList* morePages) {
+bool WriteReportPng(const FeatureReport& report, const QString& path, QString* error,
+                    QStringList* morePages) {
   const Fonts fonts;
   const std::vector<Block> blocks = PageBlocks(report, fonts, kPageWidth);
   const std::vector<Page> pages = Paginate(blocks, kPageHeight);

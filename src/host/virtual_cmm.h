@@ -205,8 +205,8 @@ class VirtualCmm {
   std::mt19937_64 rng_;
   double probeDiameter_ = 2.0;
   Vec3 probe_;
-  bool commandInches_ = false;  // unit of the lengths in the commands ("UN")
-  bool featureOpen_ = false;    // a pattern was begun and has not been kept yet
+  bool commandInches_ = false;    // unit of the lengths in the commands ("UN")
+  bool featureOpen_ = false;      // a pattern was begun and has not been kept yet
   bool featureReported_ = false;  // an "RP" reported the pattern begun last
   QString lastMessage_;
 

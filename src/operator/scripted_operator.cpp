@@ -83,7 +83,8 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
     if (command == QLatin1String("page")) {
       Add(line, [this, number] { return PageReady(number); });
     } else {
-      Add(line, [this, number] { return StepAnswer(number); }, true);
+      Add(
+          line, [this, number] { return StepAnswer(number); }, true);
     }
     return true;
   }
@@ -93,7 +94,8 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
       return false;
     }
     const QString name = words[1];
-    Add(line, [this, name] { return StepWindow(name); }, name == kMessageBox);
+    Add(
+        line, [this, name] { return StepWindow(name); }, name == kMessageBox);
     return true;
   }
   if (command == QLatin1String("key")) {
@@ -102,7 +104,8 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
       *error = QStringLiteral("key takes Tab, Return, Escape, Space or Backspace");
       return false;
     }
-    Add(line, [key] { return PressKey(*key); }, true);
+    Add(
+        line, [key] { return PressKey(*key); }, true);
     return true;
   }
   if (command == QLatin1String("keypad")) {
@@ -216,7 +219,8 @@ bool ScriptedOperator::StoppedAtMessageBox(const Step& step) {
   if (!stopAtUnansweredBox_) return false;
   forms::Form* box = ActiveNamed(kMessageBox);
   if (box == nullptr || ActsOnMessageBox(step, *box)) return false;
-  Fail(QStringLiteral("the agent showed a message box the script does not answer: ") + DescribeMessageBox(*box));
+  Fail(QStringLiteral("the agent showed a message box the script does not answer: ") +
+       DescribeMessageBox(*box));
   return true;
 }
 
@@ -239,8 +243,8 @@ void ScriptedOperator::TickInsideStep() {
     Fail(QStringLiteral("the agent showed a message box the script does not answer: ") +
          DescribeMessageBox(*box));
   } else if (waiting_.elapsed() > stepTimeoutMs_) {
-    Fail(QStringLiteral("gave up waiting: ") + steps_.front().text + QStringLiteral(", a message box is open: ") +
-         DescribeMessageBox(*box));
+    Fail(QStringLiteral("gave up waiting: ") + steps_.front().text +
+         QStringLiteral(", a message box is open: ") + DescribeMessageBox(*box));
   }
 }
 

@@ -86,13 +86,12 @@ QString DescribeMessageBox(const forms::Form& box) {
       if (!line.trimmed().isEmpty()) lines << line.trimmed();
     }
   }
-  QString description = box.Caption().isEmpty()
-                            ? QString()
-                            : QStringLiteral("\"%1\": ").arg(box.Caption());
+  QString description = box.Caption().isEmpty() ? QString() : QStringLiteral("\"%1\": ").arg(box.Caption());
   description += lines.join(QLatin1Char(' '));
   // Button 0 is the hidden template the others are copied from.
   for (int i = 1;; ++i) {
-    const auto* button = dynamic_cast<const forms::CommandButton*>(box.FindControl(QStringLiteral("cmdButton"), i));
+    const auto* button =
+        dynamic_cast<const forms::CommandButton*>(box.FindControl(QStringLiteral("cmdButton"), i));
     if (button == nullptr) break;
     if (button->Visible()) description += QStringLiteral(" [%1]").arg(forms::ShownCaption(button->Caption()));
   }

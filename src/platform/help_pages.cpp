@@ -43,7 +43,8 @@ QString PageFolder(const QString& helpFile, QString* error) {
   // are opened in a browser, which must not show a page someone else put
   // there.
   QString folder = cache;
-  for (const QString& part : {QStringLiteral("corvimo"), QStringLiteral("help"), QFileInfo(helpFile).completeBaseName()}) {
+  for (const QString& part :
+       {QStringLiteral("corvimo"), QStringLiteral("help"), QFileInfo(helpFile).completeBaseName()}) {
     folder += QLatin1Char('/') + part;
     if (!QFileInfo(folder).isDir() &&
         (!QDir().mkpath(folder) ||

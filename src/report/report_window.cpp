@@ -1,5 +1,8 @@
 #include "report/report_window.h"
 
+#include <QAbstractScrollArea>
+#include <QDebug>
+
 #include "automation/error.h"
 #include "platform/help.h"
 #include "platform/reg_entry.h"
@@ -15,9 +18,6 @@
 #include "text/message_box.h"
 #include "text/string_res.h"
 #include "touch/screen_res.h"
-
-#include <QAbstractScrollArea>
-#include <QDebug>
 
 namespace corvimo::report {
 namespace {

@@ -1,5 +1,9 @@
 #include "wizard/form_bolt_hole.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "automation/error.h"
 #include "platform/help.h"
 #include "platform/window_utils.h"
@@ -8,10 +12,6 @@
 #include "touch/screen_res.h"
 #include "wizard/caption_fitting.h"
 #include "wizard/entry_rules.h"
-
-#include <algorithm>
-#include <map>
-#include <vector>
 
 namespace corvimo::wizard {
 namespace {

@@ -4,6 +4,7 @@
 // job in a process of its own, judged by its exit code, what it prints and
 // the report files the host writes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 namespace {
 
@@ -262,9 +261,9 @@ TEST(HostJob, TheOperatorWaitsWhileTheMachineMeasures) {
     QTemporaryDir scratch;
     const QString part = WriteFile(scratch, QStringLiteral("slow.part"),
                                    QStringLiteral("corvimo-part 1\n%1\n").arg(QLatin1String(pattern)));
-    const HostRun run =
-        RunHost(scratch, {QStringLiteral("--part"), part, QStringLiteral("--machine-ms"),
-                          QStringLiteral("80"), QStringLiteral("--operator-wait-ms"), QStringLiteral("2000")});
+    const HostRun run = RunHost(
+        scratch, {QStringLiteral("--part"), part, QStringLiteral("--machine-ms"), QStringLiteral("80"),
+                  QStringLiteral("--operator-wait-ms"), QStringLiteral("2000")});
     EXPECT_EQ(run.exitCode, 0) << Printed(run);
     EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
   }
@@ -290,15 +289,16 @@ TEST(HostJob, TheHostViewSaysWhyAJobStops) {
   QTemporaryDir scratch;
   struct Case {
     const char* name;
-    const char* page2;          // the operator's work on the bolt circle page
-    QStringList printed;        // lines of the host's view
-    const char* box;            // the text of the box that stops the operator
+    const char* page2;    // the operator's work on the bolt circle page
+    QStringList printed;  // lines of the host's view
+    const char* box;      // the text of the box that stops the operator
   };
   const Case cases[] = {
       {"travel cleared into the plate",
        "click optClearDir 1",
        {QStringLiteral("\": status 5 (collision: "),
-        QStringLiteral("Message box: \"Bolt Circle Wizard\": The machine reported status 5 for a measuring command.")},
+        QStringLiteral(
+            "Message box: \"Bolt Circle Wizard\": The machine reported status 5 for a measuring command.")},
        "The machine reported status 5 for a measuring command."},
       {"more touches than the library takes",
        "enter txtParam 0 1001",
@@ -308,17 +308,18 @@ TEST(HostJob, TheHostViewSaysWhyAJobStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString script = WriteFile(
-        scratch, QStringLiteral("stop.script"),
-        QStringLiteral("page 0\nclick optMode 1\nclick cmdNext\npage 1\nclick cmdNext\npage 2\n%1\n"
-                       "click cmdNext\npage 3\nclick cmdNext\npage 4\nclick cmdNext\n"
-                       "window FormInspectionRpt\nclick cmdOK\n")
-            .arg(QLatin1String(c.page2)));
+    const QString script =
+        WriteFile(scratch, QStringLiteral("stop.script"),
+                  QStringLiteral("page 0\nclick optMode 1\nclick cmdNext\npage 1\nclick cmdNext\npage 2\n%1\n"
+                                 "click cmdNext\npage 3\nclick cmdNext\npage 4\nclick cmdNext\n"
+                                 "window FormInspectionRpt\nclick cmdOK\n")
+                      .arg(QLatin1String(c.page2)));
     // The operator would wait a minute for the report window: it must not.
-    const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script, QStringLiteral("--operator-wait-ms"),
-                                          QStringLiteral("60000")});
+    const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script,
+                                          QStringLiteral("--operator-wait-ms"), QStringLiteral("60000")});
     EXPECT_EQ(run.exitCode, 1) << Printed(run);
-    for (const QString& line : c.printed) EXPECT_TRUE(run.output.contains(line)) << line.toStdString() << "\n" << Printed(run);
+    for (const QString& line : c.printed)
+      EXPECT_TRUE(run.output.contains(line)) << line.toStdString() << "\n" << Printed(run);
     const QString last = run.errors.trimmed().section(QLatin1Char('\n'), -1);
     EXPECT_TRUE(last.contains(QLatin1String("message box the script does not answer"))) << last.toStdString();
     EXPECT_TRUE(last.contains(QLatin1String(c.box))) << last.toStdString();
@@ -338,14 +339,17 @@ TEST(HostJob, PatternChoosesWhichPatternOfThePartIsMeasured) {
     const char* said;
   } cases[] = {
       {{}, "CIRCLE", "pattern 1 of 2 in the file, the bolt circle of 3 holes (--pattern N measures another)"},
-      {{QStringLiteral("--pattern"), QStringLiteral("2")}, "RECTANGLE", "pattern 2 of 2 in the file, the grid of 2 x 2 holes"},
+      {{QStringLiteral("--pattern"), QStringLiteral("2")},
+       "RECTANGLE",
+       "pattern 2 of 2 in the file, the grid of 2 x 2 holes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     const HostRun run = RunHost(scratch, QStringList{QStringLiteral("--part"), part} + c.args);
     ASSERT_EQ(run.exitCode, 0) << Printed(run);
     EXPECT_TRUE(run.output.contains(QLatin1String(c.said))) << Printed(run);
-    EXPECT_TRUE(run.output.contains(QStringLiteral("Initialize(context, \"%1\")").arg(QLatin1String(c.command))));
+    EXPECT_TRUE(
+        run.output.contains(QStringLiteral("Initialize(context, \"%1\")").arg(QLatin1String(c.command))));
   }
 }
 
@@ -414,14 +418,17 @@ TEST(HostJob, BadArgumentsExitWithTwo) {
   };
   const Case cases[] = {
       {{QStringLiteral("--touches"), QStringLiteral("2")}, "--touches needs a whole number from 3 to 1000"},
-      {{QStringLiteral("--touches"), QStringLiteral("1001")}, "--touches needs a whole number from 3 to 1000"},
+      {{QStringLiteral("--touches"), QStringLiteral("1001")},
+       "--touches needs a whole number from 3 to 1000"},
       {{QStringLiteral("--machine-ms"), QStringLiteral("-1")}, "--machine-ms needs a whole number"},
       {{QStringLiteral("--repeat"), QStringLiteral("0")}, "--repeat needs a whole number of 1 or more"},
       {{QStringLiteral("--operator-wait-ms"), QStringLiteral("0")},
        "--operator-wait-ms needs a whole number"},
       {{QStringLiteral("--language"), QStringLiteral("German")}, "--language needs a language id"},
-      {{QStringLiteral("--language"), QStringLiteral("1036")}, "--language 1036: no string table FRA110000.DLL"},
-      {{QStringLiteral("--language"), QStringLiteral("9999")}, "--language 9999 is no language id the agent knows"},
+      {{QStringLiteral("--language"), QStringLiteral("1036")},
+       "--language 1036: no string table FRA110000.DLL"},
+      {{QStringLiteral("--language"), QStringLiteral("9999")},
+       "--language 9999 is no language id the agent knows"},
       {{QStringLiteral("--operator"), QStringLiteral("robot")}, "--operator takes"},
       {{QStringLiteral("--operator"), QStringLiteral("person")}, "--operator person needs a display"},
       {{QStringLiteral("--agent"), QStringLiteral("elsewhere")}, "--agent takes \"bus\""},

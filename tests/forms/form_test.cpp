@@ -1,10 +1,10 @@
-#include "automation/error.h"
-#include "forms_fixture.h"
+#include <gtest/gtest-spi.h>
 
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest-spi.h>
+#include "automation/error.h"
+#include "forms_fixture.h"
 
 namespace corvimo::forms::testing {
 namespace {
@@ -153,7 +153,9 @@ TEST_F(DialogTest, TopmostAndPointerAreKeptWhileShown) {
 // console: every headless run and benchmark shows windows offscreen, and a
 // warning there that nobody can act on hides the ones that matter.
 QStringList g_qtMessages;
-void RecordQtMessage(QtMsgType, const QMessageLogContext&, const QString& message) { g_qtMessages << message; }
+void RecordQtMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+  g_qtMessages << message;
+}
 
 TEST_F(DialogTest, ShowingAndRaisingAWindowLeaveTheConsoleQuiet) {
   g_qtMessages.clear();

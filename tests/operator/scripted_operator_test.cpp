@@ -11,9 +11,9 @@
 
 #include "forms/forms.h"
 #include "operator/job_script.h"
+#include "operator/window_actions.h"
 #include "support/modal_answers.h"
 #include "sys/locale.h"
-#include "operator/window_actions.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
 #include "touch/form_keyboard.h"
@@ -87,9 +87,9 @@ TEST(ScriptedOperator, AMessageBoxTheScriptDoesNotAnswerStopsItAtOnce) {
       forms::WaitUntil([&person] { return person.Failed(); }, 300);
       if (!person.Failed()) Click(box.FindControl(QStringLiteral("cmdButton"), 2));
     });
-    const std::int16_t answer = text::ShowMessage(
-        QStringLiteral("The machine reported status 5.\n\nCancel the measurement?"), text::mb::YesNo,
-        QStringLiteral("Bolt Circle"));
+    const std::int16_t answer =
+        text::ShowMessage(QStringLiteral("The machine reported status 5.\n\nCancel the measurement?"),
+                          text::mb::YesNo, QStringLiteral("Bolt Circle"));
     person.Stop();
     EXPECT_EQ(person.Failed(), alone);
     if (alone) {

@@ -154,8 +154,10 @@ TEST_F(HelpTest, AnHtmlTopicOpensAsAPageOfItsOwn) {
   QFile file(help);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>Help</title></head>\n<body>\n"
-      "<section id=\"topic-7\">\n<h2>Seven</h2>\n<p>Gr\xc3\xbc\xc3\x9f" "e</p>\n</section>\n"
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta "
+      "charset=\"utf-8\"><title>Help</title></head>\n<body>\n"
+      "<section id=\"topic-7\">\n<h2>Seven</h2>\n<p>Gr\xc3\xbc\xc3\x9f"
+      "e</p>\n</section>\n"
       "<section id=\"topic-8\">\n<h2>Eight</h2>\n</section>\n</body>\n</html>\n");
   file.close();
   ASSERT_TRUE(FindHelpFile(1033, QStringLiteral("QV")));
@@ -169,8 +171,9 @@ TEST_F(HelpTest, AnHtmlTopicOpensAsAPageOfItsOwn) {
   ASSERT_EQ(started_[0].size(), 2) << "the viewer gets the page, nothing else";
   EXPECT_EQ(started_[0][0], "chm-viewer");
   const QUrl address(started_[0][1]);
-  EXPECT_EQ(address.toLocalFile(),
-            QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("corvimo/help/ENUQV/7.html")));
+  EXPECT_EQ(
+      address.toLocalFile(),
+      QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("corvimo/help/ENUQV/7.html")));
   const QString page = pageOf(address);
   EXPECT_TRUE(page.startsWith(QLatin1String("<!DOCTYPE html>"))) << page.toStdString();
   EXPECT_TRUE(page.contains(QStringLiteral("<h2>Seven</h2>\n<p>Grüße</p>"))) << page.toStdString();

@@ -1,14 +1,14 @@
 // The report window's Help: the report's topic opens as a page of its own in
 // the host's language, and help that nothing can open is said so.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
 #include "platform/help.h"
 #include "report_fixture.h"
 #include "support/help_opener.h"
 #include "support/modal_answers.h"
 #include "text/string_res.h"
-
-#include <QFile>
-
-#include <gtest/gtest.h>
 
 namespace corvimo::report::testing {
 namespace {
@@ -74,8 +74,9 @@ TEST_F(ReportHelpTest, HelpThatNothingOpensSaysSo) {
         },
         {AnswerMessage(1, &message)});
     EXPECT_EQ(run.result, 2);
-    const QString expected = c.helpFile ? text::FormatResString(c.message, Variant(platform::CurrentHelpFile()))
-                                        : text::GetResString(c.message);
+    const QString expected = c.helpFile
+                                 ? text::FormatResString(c.message, Variant(platform::CurrentHelpFile()))
+                                 : text::GetResString(c.message);
     EXPECT_EQ(message, expected);
   }
   platform::SetCurrentHelpFile(QString());

@@ -1,12 +1,11 @@
 #include "sys/private_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 using corvimo::sys::WhyNotPrivateFolder;
 

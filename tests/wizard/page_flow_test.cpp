@@ -2,17 +2,16 @@
 // page is filled from the agent and the feature command library, the Next,
 // Back, Cancel and Help buttons, the timer that starts the job, and the
 // window's layout at each size.
-#include "wizard_fixture.h"
+#include <QFile>
+#include <QFontMetrics>
+#include <QStringList>
 
 #include "platform/help.h"
 #include "support/caption_fit.h"
 #include "support/help_opener.h"
 #include "support/host_installation.h"
 #include "text/frm_message_box.h"
-
-#include <QFile>
-#include <QFontMetrics>
-#include <QStringList>
+#include "wizard_fixture.h"
 
 namespace corvimo::wizard::test {
 namespace {
@@ -476,7 +475,8 @@ TEST_F(WizardTest, LabelsOfAColumnShareTheirSize) {
   for (const int i : {5, 6, 7, 8, 10}) EXPECT_EQ(Find("lblParam", i)->FontSize(), size) << i;
   // The bottom row too, whichever caption Next shows.
   const double buttons = Button("cmdHelp")->FontSize();
-  for (const char* name : {"cmdBack", "cmdNext", "cmdCancel"}) EXPECT_EQ(Button(name)->FontSize(), buttons) << name;
+  for (const char* name : {"cmdBack", "cmdNext", "cmdCancel"})
+    EXPECT_EQ(Button(name)->FontSize(), buttons) << name;
   Load(9);
   EXPECT_EQ(Button("cmdNext")->FontSize(), buttons);
   EXPECT_TRUE(corvimo::test::CaptionsThatDoNotFit(*form_).isEmpty());
