@@ -8,12 +8,22 @@
 # linker's search.
 set(CORVIMO_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/corvimo)
 
-# Installed files are root's and writable by their owner only (the agent
-# loads no code from a folder others may write); folders made on the way get
-# the same modes whatever the umask of the one who installs.
+# Installed files and the folders made for them are writable by their owner
+# only, whatever the umask of the one who installs: the agent loads no code
+# from a place others may write.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CORVIMO_INSTALL_FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# The activation file names the agent program by its installed path, in
+# quotes; a quote, a backslash or a line break in the prefix cannot stand
+# there. Such a prefix is refused before anything is installed.
+install(CODE [[
+  if(CMAKE_INSTALL_PREFIX MATCHES "[\"\\\n]")
+    message(FATAL_ERROR "The prefix ${CMAKE_INSTALL_PREFIX} holds a quote, a backslash or a line break, "
+                        "which the agent's activation file cannot name")
+  endif()
+]])
 
 # corvimo_install_program(<target>)
 # The program into the program folder and a relative link to it into
@@ -29,29 +39,23 @@ function(corvimo_install_program target)
   install(FILES ${link} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
-# corvimo_compress(<source> <compressed>)
-# Compresses a file at build time as Debian ships documentation: gzip at its
-# best, without name or time stamp, so a rebuild gives the same file. The
-# compressed file names must differ across the project.
-function(corvimo_compress source compressed)
-  get_filename_component(folder ${compressed} DIRECTORY)
-  get_filename_component(name ${compressed} NAME)
-  add_custom_command(OUTPUT ${compressed}
-                     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-                     COMMAND sh -c "gzip -9 -n -c \"$0\" > \"$1\"" ${source} ${compressed}
-                     DEPENDS ${source}
-                     COMMENT "Compressing ${name}"
-                     VERBATIM)
-  string(MAKE_C_IDENTIFIER ${name} id)
-  add_custom_target(corvimo_compress_${id} ALL DEPENDS ${compressed})
-endfunction()
-
 # corvimo_install_manual_page(<page.N>)
-# A manual page of the current folder, compressed, into share/man/manN.
+# A manual page of the current folder into share/man/manN, compressed at
+# build time as Debian ships them: gzip at its best, without name or time
+# stamp, so a rebuild gives the same file. Its target is
+# corvimo_manual_page_<page.N with "-" and "." as "_">.
 function(corvimo_install_manual_page page)
   string(REGEX MATCH "[0-9]$" section ${page})
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${page})
   set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
-  corvimo_compress(${CMAKE_CURRENT_SOURCE_DIR}/${page} ${compressed})
+  add_custom_command(OUTPUT ${compressed}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+                     COMMAND sh -c "gzip -9 -n -c \"$0\" > \"$1\"" ${source} ${compressed}
+                     DEPENDS ${source}
+                     COMMENT "Compressing the manual page ${page}"
+                     VERBATIM)
+  string(MAKE_C_IDENTIFIER ${page} id)
+  add_custom_target(corvimo_manual_page_${id} ALL DEPENDS ${compressed})
   install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
           PERMISSIONS ${CORVIMO_INSTALL_FILE_PERMISSIONS})
 endfunction()

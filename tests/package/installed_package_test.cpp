@@ -198,6 +198,24 @@ TEST_F(InstalledPackageTest, InstalledIntoAPrefixTheAgentIsStartedByTheBus) {
   ExpectTheBusStartsTheAgent(QFileInfo(serviceFile).path(), programFolder, agentProgram);
 }
 
+// A prefix that the quoted path in the activation file cannot hold would
+// leave a file the bus cannot start the agent from.
+TEST_F(InstalledPackageTest, APrefixTheActivationFileCannotNameIsRefusedBeforeAnythingIsInstalled) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  for (const char* name : {"a \"quoted\" prefix", "a prefix\nExec=/bin/true"}) {
+    SCOPED_TRACE(name);
+    const QString prefix = scratch.filePath(QString::fromUtf8(name));
+    const ProgramRun install =
+        RunProgram(QStringLiteral(CORVIMO_CMAKE),
+                   {QStringLiteral("--install"), QStringLiteral(CORVIMO_BINARY_DIR), QStringLiteral("--prefix"), prefix});
+    EXPECT_TRUE(install.finished);
+    EXPECT_NE(install.exitCode, 0);
+    EXPECT_TRUE(install.errors.contains(QLatin1String("activation file cannot name"))) << install.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(prefix)) << "something was installed";
+  }
+}
+
 TEST_F(InstalledPackageTest, TheInstalledHostRunsAWholeJobWithThePackagesFiles) {
   QTemporaryDir scratch;
   ASSERT_TRUE(scratch.isValid());
