@@ -2,6 +2,18 @@
 // the package's own activation file, the simulated host run from the
 // package, and what the package must hold for both (files, modes, stripped
 // programs with their symbols in corvimo-dbgsym, manual pages).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
 #include "automation/dispatch.h"
 #include "bus/bridge.h"
 #include "bus/private_bus.h"
@@ -14,20 +26,6 @@
 #include "support/printers.h"
 #include "support/spin_until.h"
 #include "unpacked_package.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <memory>
 
 using namespace corvimo;
 using automation::Get;
@@ -73,7 +71,8 @@ class InstalledPackageTest : public ::testing::Test {
   // The packages of this build tree, or those in the folder
   // CORVIMO_PACKAGE_DIR names.
   static void SetUpTestSuite() {
-    package_ = new UnpackedPackage(qEnvironmentVariable("CORVIMO_PACKAGE_DIR", QStringLiteral(CORVIMO_PACKAGE_DIR)));
+    package_ =
+        new UnpackedPackage(qEnvironmentVariable("CORVIMO_PACKAGE_DIR", QStringLiteral(CORVIMO_PACKAGE_DIR)));
   }
   static void TearDownTestSuite() {
     delete package_;
@@ -102,6 +101,10 @@ void ExpectTheBusStartsTheAgent(const QString& serviceFolder, const QString& pro
   environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0"));
   bus::PrivateBus bus({serviceFolder}, environment);
   ASSERT_TRUE(bus.IsRunning()) << bus.Error().toStdString();
+  // The host's connection goes with the bus, however the test ends.
+  struct Disconnect {
+    ~Disconnect() { QDBusConnection::disconnectFromBus(QStringLiteral("host")); }
+  } disconnect;
 
   {
     host::SimulatedHost host(&install.Get());
@@ -133,9 +136,9 @@ void ExpectTheBusStartsTheAgent(const QString& serviceFolder, const QString& pro
     EXPECT_EQ(Get(job.Agent(), "Resolution"), Variant(std::int16_t{3}));
 
     job.Terminate();
-    EXPECT_TRUE(test::SpinUntil([&] { return !ProcessRuns(agent); }, 10000)) << "the agent program is still running";
+    EXPECT_TRUE(test::SpinUntil([&] { return !ProcessRuns(agent); }, 10000))
+        << "the agent program is still running";
   }
-  QDBusConnection::disconnectFromBus(QStringLiteral("host"));
 }
 
 QStringList Lines(const QString& path) { return QString::fromUtf8(Contents(path)).split(QLatin1Char('\n')); }
@@ -176,8 +179,9 @@ TEST_F(InstalledPackageTest, InstalledIntoAPrefixTheAgentIsStartedByTheBus) {
   ASSERT_TRUE(scratch.isValid());
   const QString prefix = scratch.filePath(QStringLiteral("my prefix"));
   const ProgramRun install = RunProgram(
-      QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("umask 002 && exec \"$0\" --install \"$1\" --prefix \"$2\""),
-                             QStringLiteral(CORVIMO_CMAKE), QStringLiteral(CORVIMO_BINARY_DIR), prefix});
+      QStringLiteral("sh"),
+      {QStringLiteral("-c"), QStringLiteral("umask 002 && exec \"$0\" --install \"$1\" --prefix \"$2\""),
+       QStringLiteral(CORVIMO_CMAKE), QStringLiteral(CORVIMO_BINARY_DIR), prefix});
   ASSERT_EQ(install.exitCode, 0) << install.output.toStdString() << install.errors.toStdString();
 
   QStringList writable;
@@ -186,7 +190,8 @@ TEST_F(InstalledPackageTest, InstalledIntoAPrefixTheAgentIsStartedByTheBus) {
   while (entries.hasNext()) {
     const QFileInfo entry(entries.next());
     if (entry.isSymLink()) continue;
-    if (entry.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) writable << entry.filePath();
+    if (entry.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+      writable << entry.filePath();
   }
   EXPECT_TRUE(writable.isEmpty()) << writable.join(QLatin1Char('\n')).toStdString();
 
@@ -206,12 +211,13 @@ TEST_F(InstalledPackageTest, APrefixTheActivationFileCannotNameIsRefusedBeforeAn
   for (const char* name : {"a \"quoted\" prefix", "a prefix\nExec=/bin/true"}) {
     SCOPED_TRACE(name);
     const QString prefix = scratch.filePath(QString::fromUtf8(name));
-    const ProgramRun install =
-        RunProgram(QStringLiteral(CORVIMO_CMAKE),
-                   {QStringLiteral("--install"), QStringLiteral(CORVIMO_BINARY_DIR), QStringLiteral("--prefix"), prefix});
+    const ProgramRun install = RunProgram(QStringLiteral(CORVIMO_CMAKE),
+                                          {QStringLiteral("--install"), QStringLiteral(CORVIMO_BINARY_DIR),
+                                           QStringLiteral("--prefix"), prefix});
     EXPECT_TRUE(install.finished);
     EXPECT_NE(install.exitCode, 0);
-    EXPECT_TRUE(install.errors.contains(QLatin1String("activation file cannot name"))) << install.errors.toStdString();
+    EXPECT_TRUE(install.errors.contains(QLatin1String("activation file cannot name")))
+        << install.errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(prefix)) << "something was installed";
   }
 }
@@ -222,7 +228,7 @@ TEST_F(InstalledPackageTest, TheInstalledHostRunsAWholeJobWithThePackagesFiles) 
   const QString out = scratch.filePath(QStringLiteral("job"));
   // Called by its link on the PATH, as a user calls it.
   const ProgramRun job = RunProgram(Package().Path(QStringLiteral("/usr/bin/corvimo-host")),
-                             {QStringLiteral("--out"), out}, CleanEnvironment(), 120000);
+                                    {QStringLiteral("--out"), out}, CleanEnvironment(), 120000);
   ASSERT_TRUE(job.finished) << job.errors.toStdString();
   EXPECT_EQ(job.exitCode, 0) << job.output.toStdString() << job.errors.toStdString();
   EXPECT_TRUE(job.output.contains(QLatin1String("AgentComplete(False)"))) << job.output.toStdString();
@@ -231,7 +237,8 @@ TEST_F(InstalledPackageTest, TheInstalledHostRunsAWholeJobWithThePackagesFiles) 
   // the link.
   for (const char* file : {"Plenwick.so", "ENU119000.DLL", "CorvimoHostClasses.so"}) {
     SCOPED_TRACE(file);
-    const QByteArray packaged = Contents(Package().Path(kProgramFolder + QLatin1Char('/') + QLatin1String(file)));
+    const QByteArray packaged =
+        Contents(Package().Path(kProgramFolder + QLatin1Char('/') + QLatin1String(file)));
     EXPECT_FALSE(packaged.isEmpty());
     EXPECT_EQ(Contents(out + QStringLiteral("/installation/Bin/") + QLatin1String(file)), packaged);
   }
@@ -247,19 +254,21 @@ TEST_F(InstalledPackageTest, ThePackageHoldsWhatTheProgramsNeed) {
     if (!file.linkTarget.isEmpty()) links.insert(file.path, file.linkTarget);
   }
   const QString folder = kProgramFolder.mid(1);  // "usr/lib/corvimo"
-  QStringList expected{folder + QStringLiteral("/corvimo-measure"),
-                       folder + QStringLiteral("/corvimo-host"),
-                       folder + QStringLiteral("/CorvimoHostClasses.so"),
-                       folder + QStringLiteral("/Plenwick.so"),
-                       folder + QStringLiteral("/ENUQV.chm"),
-                       folder + QStringLiteral("/DEUQV.chm"),
-                       QStringLiteral("usr/share/dbus-1/services/%1.service").arg(QLatin1String(kAgentBusName)),
-                       QStringLiteral("usr/share/man/man1/corvimo-measure.1.gz"),
-                       QStringLiteral("usr/share/man/man1/corvimo-host.1.gz"),
-                       QStringLiteral("usr/share/doc/corvimo/copyright"),
-                       QStringLiteral("usr/share/doc/corvimo/changelog.gz")};
+  QStringList expected{
+      folder + QStringLiteral("/corvimo-measure"),
+      folder + QStringLiteral("/corvimo-host"),
+      folder + QStringLiteral("/CorvimoHostClasses.so"),
+      folder + QStringLiteral("/Plenwick.so"),
+      folder + QStringLiteral("/ENUQV.chm"),
+      folder + QStringLiteral("/DEUQV.chm"),
+      QStringLiteral("usr/share/dbus-1/services/%1.service").arg(QLatin1String(kAgentBusName)),
+      QStringLiteral("usr/share/man/man1/corvimo-measure.1.gz"),
+      QStringLiteral("usr/share/man/man1/corvimo-host.1.gz"),
+      QStringLiteral("usr/share/doc/corvimo/copyright"),
+      QStringLiteral("usr/share/doc/corvimo/changelog.gz")};
   // Every string table of every language the build made.
-  const QStringList tables = QDir(QStringLiteral(CORVIMO_BUILD_PROGRAM_DIR)).entryList({QStringLiteral("*.DLL")});
+  const QStringList tables =
+      QDir(QStringLiteral(CORVIMO_BUILD_PROGRAM_DIR)).entryList({QStringLiteral("*.DLL")});
   ASSERT_FALSE(tables.isEmpty());
   for (const QString& table : tables) expected << folder + QLatin1Char('/') + table;
   for (const QString& path : expected) EXPECT_TRUE(paths.contains(path)) << path.toStdString();
@@ -298,14 +307,16 @@ TEST_F(InstalledPackageTest, TheProgramsAreStrippedAndTheirSymbolsAreInTheDebugP
   for (const char* name : {"corvimo-measure", "corvimo-host", "CorvimoHostClasses.so", "Plenwick.so"}) {
     SCOPED_TRACE(name);
     const QString file = Package().Path(kProgramFolder + QLatin1Char('/') + QLatin1String(name));
-    const ProgramRun sections = RunProgram(QStringLiteral("readelf"), {QStringLiteral("--section-headers"), QStringLiteral("--wide"), file});
+    const ProgramRun sections = RunProgram(
+        QStringLiteral("readelf"), {QStringLiteral("--section-headers"), QStringLiteral("--wide"), file});
     ASSERT_EQ(sections.exitCode, 0) << sections.errors.toStdString();
     EXPECT_FALSE(sections.output.contains(QLatin1String(".debug_info"))) << "not stripped";
     EXPECT_FALSE(sections.output.contains(QLatin1String(".symtab"))) << "not stripped";
     const ProgramRun notes = RunProgram(QStringLiteral("readelf"), {QStringLiteral("--notes"), file});
     const QRegularExpressionMatch id = kBuildId.match(notes.output);
     ASSERT_TRUE(id.hasMatch()) << notes.output.toStdString();
-    const QString symbols = QStringLiteral("usr/lib/debug/.build-id/%1/%2.debug").arg(id.captured(1), id.captured(2));
+    const QString symbols =
+        QStringLiteral("usr/lib/debug/.build-id/%1/%2.debug").arg(id.captured(1), id.captured(2));
     EXPECT_TRUE(debugPaths.contains(symbols)) << symbols.toStdString();
   }
 }
@@ -316,16 +327,18 @@ TEST_F(InstalledPackageTest, TheManualPagesDescribeEveryOptionOfTheirProgram) {
   static const QRegularExpression kOption(QStringLiteral("--[a-z][a-z-]*"));
   for (const QString& program : {QStringLiteral("corvimo-measure"), QStringLiteral("corvimo-host")}) {
     SCOPED_TRACE(program.toStdString());
-    const ProgramRun help =
-        RunProgram(Package().Path(QStringLiteral("/usr/bin/") + program), {QStringLiteral("--help")}, CleanEnvironment());
+    const ProgramRun help = RunProgram(Package().Path(QStringLiteral("/usr/bin/") + program),
+                                       {QStringLiteral("--help")}, CleanEnvironment());
     ASSERT_EQ(help.exitCode, 0) << help.errors.toStdString();
-    const ProgramRun page = RunProgram(QStringLiteral("gzip"),
-                                {QStringLiteral("-dc"), Package().Path(QStringLiteral("/usr/share/man/man1/%1.1.gz").arg(program))});
+    const ProgramRun page = RunProgram(
+        QStringLiteral("gzip"),
+        {QStringLiteral("-dc"), Package().Path(QStringLiteral("/usr/share/man/man1/%1.1.gz").arg(program))});
     ASSERT_EQ(page.exitCode, 0) << page.errors.toStdString();
     // roff writes a hyphen of an option as "\-".
     const QString text = QString(page.output).replace(QLatin1String("\\-"), QLatin1String("-"));
     QSet<QString> options;
-    for (const QRegularExpressionMatch& match : kOption.globalMatch(help.output)) options.insert(match.captured());
+    for (const QRegularExpressionMatch& match : kOption.globalMatch(help.output))
+      options.insert(match.captured());
     EXPECT_TRUE(options.contains(QStringLiteral("--help")));
     for (const QString& option : options) {
       const QRegularExpression described(QRegularExpression::escape(option) + QStringLiteral("(?![a-z-])"));

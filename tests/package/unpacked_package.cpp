@@ -6,8 +6,8 @@
 
 namespace corvimo::package_test {
 
-ProgramRun RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-               int timeoutMs) {
+ProgramRun RunProgram(const QString& program, const QStringList& arguments,
+                      const QProcessEnvironment& environment, int timeoutMs) {
   ProgramRun run;
   QProcess process;
   process.setProcessEnvironment(environment);

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <optional>
 
 // The Debian packages of this build tree (packaging/make-packages.sh writes
@@ -17,14 +16,14 @@ namespace corvimo::package_test {
 struct ProgramRun {
   bool finished = false;  // false: it did not start, or did not end in time
   int exitCode = -1;
-  QString output;         // standard output
-  QString errors;         // standard error
+  QString output;  // standard output
+  QString errors;  // standard error
 };
 
 // Runs a program to its end (at most `timeoutMs`).
 ProgramRun RunProgram(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-               int timeoutMs = 60000);
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                      int timeoutMs = 60000);
 
 // One line of `dpkg-deb --contents`.
 struct PackagedFile {
