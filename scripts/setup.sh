@@ -22,6 +22,7 @@ packages=(
   ccache
   dbus libdbus-1-dev python3-dbus python3-gi gir1.2-glib-2.0
   at-spi2-core python3-pyatspi libatspi2.0-dev
+  debhelper
 )
 
 missing=()
