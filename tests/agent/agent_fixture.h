@@ -33,6 +33,11 @@ struct WindowScript {
   std::deque<Action> pageActions;
   // Runs at each PageLoad, before the page counts as shown; may raise.
   std::function<void(std::int16_t step)> onPageLoad;
+  // A job that outlasts its script is cancelled, so nothing waits for ever;
+  // it also fails the test unless the test says it wants the job to end so.
+  // A test that expects a cancelled job would otherwise pass whichever page
+  // or window the agent went on to.
+  bool cancelWhenScriptEnds = false;
   bool initializeResult = true;
   // False keeps the wizard's timer from starting MainThread, for tests that
   // call the agent's members themselves.

@@ -417,6 +417,7 @@ TEST(MeasureInterface, TouchKeyPadFillsAnUnlockedBoxOnATouchHost) {
     host::SimulatedHostOptions options;
     options.context.touchScreen = c.touchHost;
     AgentOnHost job({}, options);
+    job.windows.Script().startMainThread = false;  // the test calls TouchKeyPad itself
     ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
     BoxWindow window;
     window.Show();

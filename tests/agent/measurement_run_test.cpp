@@ -222,6 +222,10 @@ TEST(MeasurementRun, CancelInTheReportEndsTheJob) {
   script.reports.push_back({report_result::Cancel, AppendReportRecords()});
   ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
   ASSERT_TRUE(job.RunToEnd());
+  // The job ends with the report: no page after it (the script has none to
+  // give, so a wizard shown again would fail the test too).
+  EXPECT_EQ(script.pagesShown, (Steps{1, 2, 3, 4, 5}));
+  EXPECT_EQ(script.reportsShown, 1);
   EXPECT_EQ(job.host->Context()->AgentCompletion(), std::optional<bool>(true));
   EXPECT_FALSE(job.PostedCommands().contains(QStringLiteral("SF BC7,0")));
   EXPECT_TRUE(job.host->Context()->Instructions().empty());

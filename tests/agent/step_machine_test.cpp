@@ -264,13 +264,14 @@ TEST(StepMachine, ClearanceCheck) {
     std::int16_t mode;
     std::int16_t compensation;  // 0 internal, 1 external
     double diameter;
-    bool held;  // message 119050, the operator stays on the page
+    bool held;      // message 119050, the operator stays on the page
+    bool runFails;  // a boss measured on the plate's holes: a touch fails
   };
   const Case cases[] = {
-      {"automatic, internal, too narrow", 1, 0, 6.0, true},
-      {"automatic, internal, wide enough", 1, 0, 6.5, false},
-      {"manual, internal, too narrow", 0, 0, 6.0, false},
-      {"automatic, external, too narrow", 1, 1, 6.0, false},
+      {"automatic, internal, too narrow", 1, 0, 6.0, true, false},
+      {"automatic, internal, wide enough", 1, 0, 6.5, false, false},
+      {"manual, internal, too narrow", 0, 0, 6.0, false, false},
+      {"automatic, external, too narrow", 1, 1, 6.0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -302,9 +303,15 @@ TEST(StepMachine, ClearanceCheck) {
         });
       });
     }
-    if (!c.held) {
-      // A boss measured on a plate of holes fails; Yes ends that job.
-      testing::AnswerMessage(answers, 1);
+    QString failedRun;
+    if (c.runFails) {
+      // Yes ends that job.
+      answers.Then([&failedRun](forms::Form& form) {
+        auto* box = dynamic_cast<text::FrmMessageBox*>(&form);
+        ASSERT_NE(box, nullptr);
+        failedRun = box->MessageLabel()->Caption();
+        test::Click(box->Button(1));
+      });
     }
     ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
     ASSERT_TRUE(job.RunToEnd());
@@ -322,6 +329,8 @@ TEST(StepMachine, ClearanceCheck) {
       // On to the run, which disables the wizard's buttons first.
       EXPECT_TRUE(script.wizardCalls.contains(QStringLiteral("DisableAll(true)")));
       EXPECT_GT(job.PostedCommands().size(), 1);
+      EXPECT_EQ(script.reportsShown, c.runFails ? 0 : 1);
+      EXPECT_EQ(failedRun, c.runFails ? text::FormatResString(119049, Variant(std::int32_t{5})) : QString());
     }
   }
 }

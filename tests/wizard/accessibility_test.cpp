@@ -143,7 +143,7 @@ TEST_F(WizardAccessibilityTest, EnglishNamesReadAsTheOperatorSeesThem) {
 }
 
 TEST_F(WizardAccessibilityTest, StatesFollowTheControls) {
-  agent_->activePlane = QStringLiteral("XY");
+  agent_->SetPlane(QStringLiteral("XY"));
   OpenIn(1033);
   Load(1);
   EXPECT_TRUE(Node("cmdBack").state.disabled) << "Back on the first page";
