@@ -83,7 +83,7 @@ TEST(HostJob, TheDefaultBoltCircleIsMeasuredAndReported) {
   QTemporaryDir scratch;
   const HostRun run = RunHost(scratch, {QStringLiteral("--touches"), QStringLiteral("5")});
   ASSERT_EQ(run.exitCode, 0) << Printed(run);
-  EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("Inspection report:.*BC1[-0-9]*\\.pdf"))))
+  EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("Inspection report:\\n(  .*\\n)*  .*/BC1\\.pdf\\n"))))
       << Printed(run);
   EXPECT_TRUE(run.output.contains(QLatin1String("Agent Corvimo.Measure: Initialize(context, \"CIRCLE\")")));
   EXPECT_TRUE(run.output.contains(QLatin1String("Command 1 \"PR\": status 0")));
