@@ -104,9 +104,10 @@ TEST(InspectionDefaults, FeatureNamePrefixOfABoltCircleLeavesTheFileAlone) {
 TEST(InspectionDefaults, ASequenceNumberThatIsNoNumberFailsTheRun) {
   struct Case {
     const char* entry;
-    long error;
+    const char* error;  // the error's line of the message
   };
-  for (const Case c : {Case{"abc", automation::errc::TypeMismatch}, Case{"32767", automation::errc::Overflow}}) {
+  for (const Case c : {Case{"abc", "Error 13: \"Value of the wrong type\""},
+                       Case{"32767", "Error 6: \"Number out of range for its type\""}}) {
     SCOPED_TRACE(c.entry);
     AgentOnHost job(WithEntry("LastSeqUsed", "MeasureRectangle", c.entry), testing::HostFor(QStringLiteral("RECTANGLE")));
     auto& script = job.windows.Script();
@@ -117,8 +118,9 @@ TEST(InspectionDefaults, ASequenceNumberThatIsNoNumberFailsTheRun) {
     testing::AnswerMessage(answers, 1, &seen);
     ASSERT_TRUE(job.Initialize(QStringLiteral("RECTANGLE")));
     ASSERT_TRUE(job.RunToEnd());
-    EXPECT_TRUE(seen.text.contains(QString::number(c.error) + QStringLiteral(": \""))) << seen.text.toStdString();
-    EXPECT_TRUE(seen.text.contains(QStringLiteral("6"))) << "the step";
+    // The error, and the step of the run (6).
+    EXPECT_EQ(seen.text, QStringLiteral("The measuring job was stopped by an error.\n\n") + QString::fromLatin1(c.error) +
+                             QStringLiteral("\nStep 6"));
     EXPECT_EQ(job.host->Context()->AgentCompletion(), std::optional<bool>(true));
     EXPECT_EQ(job.PostedCommands(), QStringList{QStringLiteral("PR")});
   }

@@ -149,8 +149,7 @@ TEST(MeasurementRun, RectangularPatternToTheEndWithItsInstructionArray) {
     EXPECT_EQ(command.report, command.text == QLatin1String("PR")) << command.text.toStdString();
   }
   // With every circle reported, the library got the registry's format.
-  EXPECT_EQ(Get(library, QStringLiteral("BPFormat")).ToString(),
-            MakeReportFormat(job.installation->userKey, true, QStringLiteral("XY")));
+  EXPECT_EQ(Get(library, QStringLiteral("BPFormat")).ToString(), QStringLiteral("%?#!ANPMDO:X,Y,DI,TP"));
   EXPECT_TRUE(script.wizardCalls.contains(QStringLiteral("DisableAll(true)")));
 }
 

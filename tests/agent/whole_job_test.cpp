@@ -419,6 +419,38 @@ TEST(WholeJob, CancelFromTheWizardOrTheHost) {
   }
 }
 
+// On a touch host a press on a box opens the agent's keypad, with the box's
+// label as its prompt; what the operator enters there is the box's value and
+// reaches the agent.
+TEST(WholeJob, OnATouchHostTheKeypadEntersAValue) {
+  host::SimulatedHostOptions options;
+  options.context.touchScreen = true;
+  HostedJob hosted({}, options);
+  WizardOperator op;
+  test::ModalAnswers answers;
+  QString prompt;
+  answers.Then([&prompt](forms::Form& keypad) {
+    prompt = dynamic_cast<forms::Label*>(keypad.FindControl(QStringLiteral("lblPrompt")))->Caption();
+    for (const char* key : {"cmdClear", "cmdFive", "cmdPeriod", "cmdFive", "cmdEnter"})
+      test::Click(keypad.FindControl(QString::fromLatin1(key)));
+  });
+  QString shown;
+  Variant points;
+  op.Next(0);
+  op.Next(1);
+  op.On(2, [&](forms::Form& form) {
+    test::Click(Box(form, "txtParam", 0));  // the keypad opens and is answered inside the press
+    shown = Box(form, "txtParam", 0)->Text();
+    points = automation::Get(hosted.job->Agent(), QStringLiteral("PointsNeeded"));
+    test::Click(form.FindControl(QStringLiteral("cmdCancel")));
+  });
+  hosted.Run(QStringLiteral("CIRCLE"), op);
+  EXPECT_EQ(prompt, QStringLiteral("Points per circle"));
+  EXPECT_EQ(shown, QStringLiteral("5.5"));
+  EXPECT_EQ(points, Variant(std::int16_t{6}));
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(true));
+}
+
 // The host terminates the agent in each of its waits: the job ends at once,
 // every window of the agent closes and the host hears nothing more.
 // The windows' own message boxes are the job's too: the wizard's help
