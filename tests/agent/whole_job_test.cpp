@@ -620,7 +620,7 @@ TEST(WholeJob, GermanWithADecimalComma) {
 // pressed twice) asks again. Nothing is measured on a question not answered:
 // a hole too narrow for the probe would pass against no probe at all.
 TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
-  enum class Press { SecondEnter, Back, Cancel };
+  enum class Press { SecondEnter, Back, Cancel, HostCancel };
   struct Case {
     const char* what;
     Press press;
@@ -632,6 +632,7 @@ TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
       {"Enter twice, a hole too narrow", Press::SecondEnter, "5", {"PR", "PR"}, true},
       {"Back", Press::Back, "10", {"PR"}, false},
       {"Cancel, a hole too narrow", Press::Cancel, "4", {"PR"}, false},
+      {"the host cancels, a hole too narrow", Press::HostCancel, "4", {"PR"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -640,14 +641,16 @@ TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
     HostedJob hosted({}, options);
     WizardOperator op;
     BoltCirclePagesBeforeTheLast(op, /*automatic=*/true);
-    op.On(4, [&c](forms::Form& form) {
+    host::AgentJob* job = hosted.job.get();
+    op.On(4, [&c, job](forms::Form& form) {
       Enter(form, "txtData", 4, QString::fromLatin1(c.holeDiameter));
       test::PressKey(Qt::Key_Return);
       // The step machine posts the query as soon as this returns; the second
       // press comes while the host works on it.
       forms::Form* wizard = &form;
       const Press press = c.press;
-      QTimer::singleShot(0, [wizard, press] {
+      QTimer::singleShot(0, [wizard, press, job] {
+        if (press == Press::HostCancel) job->Cancel();
         if (press == Press::SecondEnter) test::PressKey(Qt::Key_Return);
         if (press == Press::Back) test::Click(wizard->FindControl(QStringLiteral("cmdBack")));
         if (press == Press::Cancel) test::Click(wizard->FindControl(QStringLiteral("cmdCancel")));
@@ -670,6 +673,33 @@ TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
     EXPECT_EQ(answers.Captions().size(), c.clearanceMessage ? 1 : 0);
     EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(true));
   }
+}
+
+// The host cancels while the operator reads that the probe does not clear
+// the hole: the job ends when the message is answered, and does not wait on
+// the tolerance page again.
+TEST(WholeJob, TheHostsCancelDuringTheNoClearanceMessageEndsTheJob) {
+  HostedJob hosted;
+  WizardOperator op;
+  BoltCirclePagesBeforeTheLast(op, /*automatic=*/true);
+  op.On(4, [](forms::Form& form) {
+    Enter(form, "txtData", 4, QStringLiteral("5"));  // the probe (2) and twice the clearance (2) need more than 6
+    ClickNext(form);
+  });
+  host::AgentJob* job = hosted.job.get();
+  test::ModalAnswers answers(20000);
+  QString message;
+  answers.Then([job, &message](forms::Form& form) {
+    auto* box = dynamic_cast<text::FrmMessageBox*>(&form);
+    ASSERT_NE(box, nullptr) << form.Name().toStdString();
+    message = box->MessageLabel()->Caption();
+    job->Cancel();
+    if (box->Visible()) test::Click(box->Button(1));
+  });
+  hosted.Run(QStringLiteral("CIRCLE"), op, 10000);
+  EXPECT_EQ(message, text::GetResString(119050));
+  EXPECT_EQ(hosted.Posted(), QStringList{QStringLiteral("PR")});
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(true));
 }
 
 // The report shows the pattern circle's diameter where a hole's would be,
