@@ -481,7 +481,12 @@ TEST(MeasureInterface, TouchKeyPadFillsAnUnlockedBoxOnATouchHost) {
     // left for it.
     test::ModalAnswers answers(5000);
     if (c.keypadOpens) {
-      answers.Then([](forms::Form& keypad) {
+      answers.Then([&job](forms::Form& keypad) {
+        // The host's ShowSelf while the keypad is open brings the keypad
+        // forward, not the wizard behind it.
+        Call(job.agent, QStringLiteral("ShowSelf"));
+        EXPECT_EQ(job.windows.Script().wizardCalls, QStringList());
+        EXPECT_EQ(forms::Screen::ActiveForm(), &keypad);
         test::Click(keypad.FindControl(QStringLiteral("cmdClear")));
         test::Click(keypad.FindControl(QStringLiteral("cmdFour")));
         test::Click(keypad.FindControl(QStringLiteral("cmdTwo")));

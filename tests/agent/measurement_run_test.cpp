@@ -214,6 +214,35 @@ TEST(MeasurementRun, RepeatAndRemeasureStartAgainAtStepOne) {
   }
 }
 
+// The host's ShowSelf brings forward the window the operator works in: the
+// wizard while a page waits, the report window while it is open.
+TEST(MeasurementRun, ShowSelfBringsTheWizardOrTheReport) {
+  AgentOnHost job;
+  auto& script = job.windows.Script();
+  QStringList onPage, inReport;
+  const auto showSelf = [&script](QStringList* calls) {
+    return [&script, calls](const ObjectRef& agent) {
+      const qsizetype before = script.wizardCalls.size();
+      Call(agent, QStringLiteral("ShowSelf"));
+      *calls = script.wizardCalls.mid(before);
+    };
+  };
+  script.pageActions.push_back([&](const ObjectRef& agent) {
+    showSelf(&onPage)(agent);
+    EnterAndNext(QStringLiteral("CIRCLE"))(agent);
+  });
+  for (int i = 0; i < 4; ++i) script.pageActions.push_back(Next());
+  script.reports.push_back({report_result::Ok, [&](const ObjectRef& agent) {
+                              showSelf(&inReport)(agent);
+                              AppendReportRecords()(agent);
+                            }});
+  ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
+  ASSERT_TRUE(job.RunToEnd());
+  EXPECT_EQ(onPage, QStringList{QStringLiteral("ShowSelf")});
+  EXPECT_EQ(inReport, QStringList{QStringLiteral("ReportSetFocus")});
+  EXPECT_EQ(job.host->Context()->AgentCompletion(), std::optional<bool>(false));
+}
+
 TEST(MeasurementRun, CancelInTheReportEndsTheJob) {
   AgentOnHost job;
   auto& script = job.windows.Script();
