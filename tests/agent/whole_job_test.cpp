@@ -10,6 +10,7 @@
 #include "forms/event_loop.h"
 #include "forms/forms.h"
 #include "host/agent_job.h"
+#include "host/cmm_executor.h"
 #include "host/installation.h"
 #include "host/simulated_host.h"
 #include "operator/scripted_operator.h"
@@ -120,6 +121,22 @@ void RectanglePages(WizardOperator& op, bool automatic = false, bool circlesRepo
     ClickNext(form);
   });
 }
+
+// The simulated machine, watched: `watch` sees each command before the
+// machine runs it.
+class WatchedMachine : public host::CommandExecutor {
+ public:
+  WatchedMachine(host::SimulatedHost& host, std::function<void(const QString&)> watch)
+      : inner_(host.Cmm()), watch_(std::move(watch)) {}
+  int Execute(const QString& command) override {
+    watch_(command);
+    return inner_.Execute(command);
+  }
+
+ private:
+  host::CmmExecutor inner_;
+  std::function<void(const QString&)> watch_;
+};
 
 // One job on the simulated host with an installation of its own.
 struct HostedJob {
@@ -459,7 +476,18 @@ TEST(WholeJob, OnATouchHostTheKeypadEntersAValue) {
 // them, and what their answer would have set off (the name taken, the report
 // settings written) does not happen.
 TEST(WholeJob, TerminateInEveryWait) {
-  enum class Wait { Operator, Command, Message, Keypad, Report, HelpMessage, ReportNotice, ReportQuestion };
+  enum class Wait {
+    Operator,
+    Command,
+    Message,
+    Keypad,
+    Report,
+    HelpMessage,
+    ReportNotice,
+    ReportQuestion,
+    ReportTabChange,
+    ReportCorrection
+  };
   const std::pair<Wait, const char*> waits[] = {{Wait::Operator, "operator"},
                                                 {Wait::Command, "command"},
                                                 {Wait::Message, "message box"},
@@ -467,7 +495,9 @@ TEST(WholeJob, TerminateInEveryWait) {
                                                 {Wait::Report, "report window"},
                                                 {Wait::HelpMessage, "the wizard's help message"},
                                                 {Wait::ReportNotice, "the report's notice"},
-                                                {Wait::ReportQuestion, "the report's question"}};
+                                                {Wait::ReportQuestion, "the report's question"},
+                                                {Wait::ReportTabChange, "the report's tab change"},
+                                                {Wait::ReportCorrection, "the report's grid correction"}};
   for (const auto& [wait, name] : waits) {
     SCOPED_TRACE(name);
     host::SimulatedHostOptions options;
@@ -491,6 +521,17 @@ TEST(WholeJob, TerminateInEveryWait) {
     if (wait == Wait::Message) {
       hosted.host->Context()->SetExecutor(
           std::make_shared<testing::FailingExecutor>(*hosted.host, QStringLiteral("PT"), 1, 4));
+    }
+    // The report's own waits for the host: the host terminates while the
+    // machine runs the command the report waits for.
+    QString terminateOn;
+    if (wait == Wait::ReportTabChange || wait == Wait::ReportCorrection) {
+      hosted.host->Context()->SetExecutor(std::make_shared<WatchedMachine>(
+          *hosted.host, [&terminateOn, terminate](const QString& command) {
+            if (terminateOn.isEmpty() || !command.startsWith(terminateOn)) return;
+            terminateOn.clear();
+            terminate();
+          }));
     }
     if (wait == Wait::Command) {
       QObject::connect(hosted.host->Context().get(), &host::Context::commandCompleted, [&](qint32 id, int) {
@@ -533,6 +574,22 @@ TEST(WholeJob, TerminateInEveryWait) {
           if (question.Visible()) test::Click(dynamic_cast<text::FrmMessageBox&>(question).Button(1));
         });
         break;
+      case Wait::ReportTabChange:
+        // The nominal and tolerance tab asks the host for the values again.
+        BoltCirclePages(op, QLatin1Char('.'));
+        answers.Then([&terminateOn](forms::Form& report) {
+          terminateOn = QStringLiteral("FM 0,");
+          dynamic_cast<forms::TabStrip*>(report.FindControl(QStringLiteral("tabReport")))->SetSelectedIndex(1);
+        });
+        break;
+      case Wait::ReportCorrection:
+        // A plus tolerance typed into the grid goes to the host's table.
+        BoltCirclePages(op, QLatin1Char('.'));
+        answers.Then([&terminateOn](forms::Form& report) {
+          terminateOn = QStringLiteral("DT ");
+          EXPECT_TRUE(scripted::Enter(report.FindControl(QStringLiteral("txtData"), 2), QStringLiteral("0.2")));
+        });
+        break;
       default:
         BoltCirclePages(op, QLatin1Char('.'));
         if (wait != Wait::Command) answers.Then([terminate](forms::Form&) { terminate(); });
@@ -541,8 +598,10 @@ TEST(WholeJob, TerminateInEveryWait) {
     QString error;
     ASSERT_TRUE(hosted.job->Start(QStringLiteral("CIRCLE"), &error)) << error.toStdString();
     EXPECT_TRUE(forms::WaitUntil([&] { return logSize >= 0; }, 30000));
-    // Let whatever is still on its way arrive.
-    forms::WaitUntil([] { return false; }, 100);
+    // Let whatever is still on its way arrive: the machine runs what is
+    // queued, and what that sets off has its turn.
+    EXPECT_TRUE(hosted.host->Context()->WaitUntilIdle(10000));
+    forms::DoEvents();
     EXPECT_EQ(static_cast<int>(context->CallLog().size()), logSize) << "the host was called after Terminate";
     EXPECT_FALSE(hosted.job->Completion().has_value());
     EXPECT_TRUE(forms::ModalForms().empty());
