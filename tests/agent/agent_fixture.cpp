@@ -297,17 +297,4 @@ void EnterDefaultRectangle(const ObjectRef& agent) {
   Let(agent, QStringLiteral("ClearDirection"), Variant(QStringLiteral("1")));
 }
 
-void AnswerMessage(test::ModalAnswers& answers, int button, MessageSeen* seen) {
-  answers.Then([button, seen](forms::Form& form) {
-    auto* box = dynamic_cast<text::FrmMessageBox*>(&form);
-    ASSERT_NE(box, nullptr) << "expected a message box, got " << form.Name().toStdString();
-    if (seen != nullptr) {
-      seen->text = box->MessageLabel()->Caption();
-      seen->title = box->Caption();
-    }
-    ASSERT_LE(button, box->ButtonCount());
-    test::Click(box->Button(button));
-  });
-}
-
 }  // namespace corvimo::agent::testing

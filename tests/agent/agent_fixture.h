@@ -154,12 +154,4 @@ void EnterDefaultBoltCircle(const automation::ObjectRef& agent);
 // And of the default part's 3 x 2 grid.
 void EnterDefaultRectangle(const automation::ObjectRef& agent);
 
-// Answers the next message box by clicking its button number `button` (1 is
-// the first: OK, Yes; 2 the second: Cancel, No) and keeps its text.
-struct MessageSeen {
-  QString text;
-  QString title;
-};
-void AnswerMessage(test::ModalAnswers& answers, int button, MessageSeen* seen = nullptr);
-
 }  // namespace corvimo::agent::testing

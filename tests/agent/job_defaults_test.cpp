@@ -7,6 +7,7 @@
 #include "automation/error.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
 #include "text/string_res.h"
@@ -114,8 +115,8 @@ TEST(InspectionDefaults, ASequenceNumberThatIsNoNumberFailsTheRun) {
     script.pageActions = {testing::SetThenNext(testing::EnterDefaultRectangle), testing::Next(), testing::Next(),
                           testing::Next(), testing::Next()};
     test::ModalAnswers answers;
-    testing::MessageSeen seen;
-    testing::AnswerMessage(answers, 1, &seen);
+    test::MessageSeen seen;
+    answers.Then(test::ClickMessageButton(1, &seen));
     ASSERT_TRUE(job.Initialize(QStringLiteral("RECTANGLE")));
     ASSERT_TRUE(job.RunToEnd());
     // The error, and the step of the run (6).

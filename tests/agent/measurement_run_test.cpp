@@ -9,6 +9,7 @@
 #include "host/core_data_store.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
 #include "text/string_res.h"
@@ -286,8 +287,8 @@ TEST(MeasurementRun, AFailedCommandAsksWhetherToCancel) {
       Let(agent, QStringLiteral("Cancel"), Variant(true));
     });
     test::ModalAnswers answers;
-    testing::MessageSeen seen;
-    testing::AnswerMessage(answers, c.button, &seen);
+    test::MessageSeen seen;
+    answers.Then(test::ClickMessageButton(c.button, &seen));
     ASSERT_TRUE(job.Initialize(command));
     ASSERT_TRUE(job.RunToEnd());
 
@@ -312,8 +313,8 @@ TEST(MeasurementRun, TheLibraryRefusingTheListCancelsTheJob) {
   }));
   for (int i = 0; i < 4; ++i) script.pageActions.push_back(Next());
   test::ModalAnswers answers;
-  testing::MessageSeen seen;
-  testing::AnswerMessage(answers, 1, &seen);
+  test::MessageSeen seen;
+  answers.Then(test::ClickMessageButton(1, &seen));
   ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
   ASSERT_TRUE(job.RunToEnd());
   EXPECT_EQ(seen.text, text::GetResString(119045));

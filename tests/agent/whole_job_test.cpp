@@ -18,6 +18,7 @@
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
 #include "support/host_installation.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
 #include "sys/locale.h"
@@ -193,15 +194,6 @@ void ClickReportButton(test::ModalAnswers& answers, const char* button) {
     }
     ASSERT_EQ(report.Name(), QStringLiteral("FormInspectionRpt"));
     test::Click(report.FindControl(QString::fromLatin1(button)));
-  });
-}
-
-void ClickMessageButton(test::ModalAnswers& answers, int button, QString* textSeen = nullptr) {
-  answers.Then([button, textSeen](forms::Form& form) {
-    auto* box = dynamic_cast<text::FrmMessageBox*>(&form);
-    ASSERT_NE(box, nullptr) << form.Name().toStdString();
-    if (textSeen != nullptr) *textSeen = box->MessageLabel()->Caption();
-    test::Click(box->Button(button));
   });
 }
 
@@ -400,7 +392,7 @@ TEST(WholeJob, FailedCommandAnsweredYesCancelsAndNoGoesBackToTheTolerancePage) {
     if (button == 2) op.Next(7);  // the tolerance page again, Next measures again
     test::ModalAnswers answers(20000);
     QString message;
-    ClickMessageButton(answers, button, &message);
+    answers.Then(test::ClickMessageButton(button, &message));
     hosted.Run(QStringLiteral("RECTANGLE"), op);
 
     EXPECT_EQ(message, text::FormatResString(119049, Variant(std::int32_t{4})));
@@ -722,7 +714,7 @@ TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
     if (c.press == Press::SecondEnter) op.On(4, cancel);
     test::ModalAnswers answers(20000);
     QString message;
-    if (c.clearanceMessage) ClickMessageButton(answers, 1, &message);
+    if (c.clearanceMessage) answers.Then(test::ClickMessageButton(1, &message));
     hosted.Run(QStringLiteral("CIRCLE"), op, 15000);
 
     EXPECT_EQ(hosted.Posted(), c.posted);
@@ -881,7 +873,7 @@ TEST(WholeJob, AStoreFailingWhileAPageLoadsEndsTheJob) {
   });
   test::ModalAnswers answers(20000);
   QString message;
-  ClickMessageButton(answers, 1, &message);
+  answers.Then(test::ClickMessageButton(1, &message));
   hosted.Run(QStringLiteral("CIRCLE"), op, 10000);
   const Variant what(QStringLiteral("1001: \"the tolerances are locked\""));
   EXPECT_EQ(message, text::FormatResString(119047, what, Variant(QStringLiteral("5"))));

@@ -276,21 +276,4 @@ void ClickText(forms::Control* box) {
   QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
 }
 
-std::function<void(forms::Form&)> AnswerMessage(std::int16_t code, QString* text) {
-  return [code, text](forms::Form& box) {
-    if (text != nullptr) {
-      if (auto* label = dynamic_cast<forms::Label*>(box.FindControl(QStringLiteral("lblMsg"))))
-        *text = label->Caption();
-    }
-    for (int i = 1; i <= 3; ++i) {
-      forms::Control* button = box.FindControl(QStringLiteral("cmdButton"), i);
-      if (button != nullptr && button->Tag() == QString::number(code)) {
-        test::Click(button);
-        return;
-      }
-    }
-    ADD_FAILURE() << "the message box \"" << box.Caption().toStdString() << "\" has no button " << code;
-  };
-}
-
 }  // namespace corvimo::report::testing

@@ -115,7 +115,4 @@ class ReportWindowTest : public ::testing::Test {
 // multi-line box is a scroll area, and the click lands on its viewport).
 void ClickText(forms::Control* box);
 
-// Answers a message box with the button of a code (1 OK, 6 Yes, 7 No).
-std::function<void(forms::Form&)> AnswerMessage(std::int16_t code, QString* text = nullptr);
-
 }  // namespace corvimo::report::testing

@@ -5,6 +5,7 @@
 
 #include "forms/beep.h"
 #include "report_fixture.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "sys/locale.h"
 #include "text/string_res.h"
@@ -141,7 +142,7 @@ TEST_F(ReportWindowTest, AHostThatCannotEvaluateKeepsTheOldValuesAndSaysSo) {
         shownAfter = DataBox(report, kLineX, kNominal)->Text();
         test::Click(Button(report, "cmdOK"));
       },
-      {AnswerMessage(1, &told)});
+      {test::AnswerMessageWith(1, &told)});
   EXPECT_EQ(told, text::FormatResString(121062, automation::Variant("X")));
   EXPECT_EQ(shownAfter, Shown(nominal));
   EXPECT_EQ(HostValue(2, 1), nominal);

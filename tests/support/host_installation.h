@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/scoped_environment.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,10 +32,10 @@ class HostInstallation {
   const QString& Error() const { return error_; }
 
  private:
+  ScopedEnvironmentVariable registryVariable_;  // back as it was when the installation goes
   QTemporaryDir folder_;
   std::optional<host::Installation> installation_;
   QString error_;
-  std::optional<QByteArray> previousRegistry_;
 };
 
 }  // namespace corvimo::test

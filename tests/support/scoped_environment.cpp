@@ -10,6 +10,10 @@ ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const std
   Set(value);
 }
 
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name) : name_(name) {
+  if (qEnvironmentVariableIsSet(name)) previous_ = qgetenv(name);
+}
+
 ScopedEnvironmentVariable::~ScopedEnvironmentVariable() { Set(previous_); }
 
 void ScopedEnvironmentVariable::Set(const std::optional<QByteArray>& value) {

@@ -15,6 +15,8 @@ class ScopedEnvironmentVariable {
  public:
   // nullopt unsets the variable.
   ScopedEnvironmentVariable(const char* name, const std::optional<QByteArray>& value);
+  // Leaves the variable as it is for now; Set changes it later.
+  explicit ScopedEnvironmentVariable(const char* name);
   ~ScopedEnvironmentVariable();
   ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
   ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
