@@ -82,29 +82,6 @@ Action TerminateAgent();
 // Sets the agent's members as a page would, then presses Next.
 Action SetThenNext(std::function<void(const automation::ObjectRef&)> set);
 
-// The simulated host's machine, except that the n-th command starting with
-// `prefix` fails with `status` (left in the core data's S0, as the machine
-// leaves it).
-class FailingExecutor : public host::CommandExecutor {
- public:
-  FailingExecutor(host::SimulatedHost& host, QString prefix, int occurrence, int status)
-      : inner_(host.Cmm()), store_(host.Store()), prefix_(std::move(prefix)), left_(occurrence), status_(status) {}
-  int Execute(const QString& command) override {
-    if (command.startsWith(prefix_) && --left_ == 0) {
-      store_->SetStatus(static_cast<std::int16_t>(status_));
-      return status_;
-    }
-    return inner_.Execute(command);
-  }
-
- private:
-  host::CmmExecutor inner_;
-  std::shared_ptr<host::CoreDataStore> store_;
-  QString prefix_;
-  int left_;
-  int status_;
-};
-
 // The host's feature command library behind a hook that sees every call
 // before the library does: to record what the library is given at a call,
 // or to raise in the library's place. Installed as the library's ProgID

@@ -12,6 +12,7 @@
 #include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
+#include "support/scripted_machine.h"
 #include "text/string_res.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,6 @@ using testing::SetThenNext;
 
 using Steps = std::vector<std::int16_t>;
 
-using testing::FailingExecutor;
 
 Action EnterAndNext(const QString& command) {
   return SetThenNext(command == QLatin1String("RECTANGLE") ? testing::EnterDefaultRectangle
@@ -276,7 +276,7 @@ TEST(MeasurementRun, AFailedCommandAsksWhetherToCancel) {
     const QString command = QString::fromLatin1(c.command);
     SCOPED_TRACE(QStringLiteral("%1, button %2").arg(command).arg(c.button).toStdString());
     AgentOnHost job({}, testing::HostFor(command));
-    job.host->Context()->SetExecutor(std::make_shared<FailingExecutor>(*job.host, QStringLiteral("PT"), 3, 4));
+    job.host->Context()->SetExecutor(std::make_shared<test::ScriptedMachine>(*job.host, test::FailNth(QStringLiteral("PT"), 3, 4)));
     auto& script = job.windows.Script();
     WalkToTheRun(script, command);
     Steps historyOnReturn;

@@ -10,7 +10,6 @@
 #include "forms/event_loop.h"
 #include "forms/forms.h"
 #include "host/agent_job.h"
-#include "host/cmm_executor.h"
 #include "host/installation.h"
 #include "host/simulated_host.h"
 #include "operator/scripted_operator.h"
@@ -21,6 +20,7 @@
 #include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
+#include "support/scripted_machine.h"
 #include "sys/locale.h"
 #include "text/frm_message_box.h"
 #include "text/string_res.h"
@@ -122,22 +122,6 @@ void RectanglePages(WizardOperator& op, bool automatic = false, bool circlesRepo
     ClickNext(form);
   });
 }
-
-// The simulated machine, watched: `watch` sees each command before the
-// machine runs it.
-class WatchedMachine : public host::CommandExecutor {
- public:
-  WatchedMachine(host::SimulatedHost& host, std::function<void(const QString&)> watch)
-      : inner_(host.Cmm()), watch_(std::move(watch)) {}
-  int Execute(const QString& command) override {
-    watch_(command);
-    return inner_.Execute(command);
-  }
-
- private:
-  host::CmmExecutor inner_;
-  std::function<void(const QString&)> watch_;
-};
 
 // One job on the simulated host with an installation of its own.
 struct HostedJob {
@@ -386,7 +370,7 @@ TEST(WholeJob, FailedCommandAnsweredYesCancelsAndNoGoesBackToTheTolerancePage) {
     HostedJob hosted({}, options);
     // The third touch fails once; measured again, the pattern goes through.
     hosted.host->Context()->SetExecutor(
-        std::make_shared<testing::FailingExecutor>(*hosted.host, QStringLiteral("PT"), 3, 4));
+        std::make_shared<test::ScriptedMachine>(*hosted.host, test::FailNth(QStringLiteral("PT"), 3, 4)));
     WizardOperator op;
     RectanglePages(op);
     if (button == 2) op.Next(7);  // the tolerance page again, Next measures again
@@ -512,17 +496,19 @@ TEST(WholeJob, TerminateInEveryWait) {
     };
     if (wait == Wait::Message) {
       hosted.host->Context()->SetExecutor(
-          std::make_shared<testing::FailingExecutor>(*hosted.host, QStringLiteral("PT"), 1, 4));
+          std::make_shared<test::ScriptedMachine>(*hosted.host, test::FailNth(QStringLiteral("PT"), 1, 4)));
     }
     // The report's own waits for the host: the host terminates while the
     // machine runs the command the report waits for.
     QString terminateOn;
     if (wait == Wait::ReportTabChange || wait == Wait::ReportCorrection) {
-      hosted.host->Context()->SetExecutor(std::make_shared<WatchedMachine>(
-          *hosted.host, [&terminateOn, terminate](const QString& command) {
-            if (terminateOn.isEmpty() || !command.startsWith(terminateOn)) return;
-            terminateOn.clear();
-            terminate();
+      hosted.host->Context()->SetExecutor(std::make_shared<test::ScriptedMachine>(
+          *hosted.host, [&terminateOn, terminate](const QString& command) -> std::optional<int> {
+            if (!terminateOn.isEmpty() && command.startsWith(terminateOn)) {
+              terminateOn.clear();
+              terminate();
+            }
+            return std::nullopt;  // the machine runs it
           }));
     }
     if (wait == Wait::Command) {

@@ -4,6 +4,7 @@
 #include "forms/beep.h"
 #include "host/command_executor.h"
 #include "support/modal_answers.h"
+#include "support/scripted_machine.h"
 #include "sys/locale.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
@@ -39,22 +40,6 @@ class IdleWizard : public agent::WizardWindow {
 };
 
 constexpr int kReportFallbackMs = 20000;
-
-// The virtual CMM behind the context, refusing some commands.
-class RefusingMachine : public host::CommandExecutor {
- public:
-  RefusingMachine(std::shared_ptr<host::VirtualCmm> cmm, QStringList refused)
-      : cmm_(std::move(cmm)), refused_(std::move(refused)) {}
-  int Execute(const QString& command) override {
-    if (!refused_.contains(command)) return static_cast<int>(cmm_->Execute(command));
-    cmm_->Store()->SetStatus(2);
-    return 2;
-  }
-
- private:
-  std::shared_ptr<host::VirtualCmm> cmm_;
-  QStringList refused_;
-};
 
 }  // namespace
 
@@ -147,7 +132,7 @@ void ReportWindowTest::SetTolerancing(bool limits, bool mmc) {
 }
 
 void ReportWindowTest::RefuseCommands(const QStringList& refused) {
-  host_->Context()->SetExecutor(std::make_shared<RefusingMachine>(host_->Cmm(), refused));
+  host_->Context()->SetExecutor(std::make_shared<test::ScriptedMachine>(*host_, test::Refuse(refused)));
 }
 
 void ReportWindowTest::MeasureOn(const host::InstallationOptions& installation,
