@@ -137,7 +137,9 @@ bool Measure::ToleranceStep() {
     if (!*clear && AutoMode()) {
       const QString title = Wizard().Caption();
       ShowAgentMessage(text::GetResString(kNoClearance), text::mb::Information + text::mb::OkOnly, &title);
-      if (terminated_) return false;
+      // A Cancel of the host that came while the message was up ends the
+      // job: the wait for the operator below would clear it.
+      if (terminated_ || cancel_) return false;
       // Next set the hourglass; the operator stays on this page.
       Wizard().SetMousePointer(forms::PointerShape::Default);
       WaitForOperator();

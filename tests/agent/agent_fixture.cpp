@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace corvimo::agent::testing {
 
 using automation::ObjectRef;
@@ -24,6 +27,12 @@ namespace {
 // wait the agent is in then.
 void Later(std::function<void()> action) {
   QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
+}
+
+std::string PagesText(const std::vector<std::int16_t>& pages) {
+  std::string text;
+  for (const std::int16_t page : pages) text += (text.empty() ? "" : " ") + std::to_string(page);
+  return text;
 }
 
 class ScriptedWizard final : public WizardWindow {
@@ -62,6 +71,10 @@ class ScriptedWizard final : public WizardWindow {
       // A script that ends before the job does must not leave the agent
       // waiting for ever.
       script_->scriptRanOut = true;
+      if (!script_->cancelWhenScriptEnds) {
+        ADD_FAILURE() << "the scripted wizard ran out of script on step " << iStep << " (pages shown: "
+                      << PagesText(script_->pagesShown) << "); cancelled by the test";
+      }
       Later([weak] {
         if (const ObjectRef target = weak.lock()) automation::Let(target, QStringLiteral("Cancel"), Variant(true));
       });
@@ -104,6 +117,10 @@ class ScriptedReport final : public ReportWindow {
       script_->reports.pop_front();
     } else {
       script_->scriptRanOut = true;
+      if (!script_->cancelWhenScriptEnds) {
+        ADD_FAILURE() << "the scripted report ran out of script (report " << script_->reportsShown
+                      << ", pages shown: " << PagesText(script_->pagesShown) << "); cancelled by the test";
+      }
       answer.result = report_result::Cancel;
     }
     bool done = false;
@@ -278,19 +295,6 @@ void EnterDefaultRectangle(const ObjectRef& agent) {
   Let(agent, QStringLiteral("Y"), Variant(20.0));
   Let(agent, QStringLiteral("Z"), Variant(-10.0));
   Let(agent, QStringLiteral("ClearDirection"), Variant(QStringLiteral("1")));
-}
-
-void AnswerMessage(test::ModalAnswers& answers, int button, MessageSeen* seen) {
-  answers.Then([button, seen](forms::Form& form) {
-    auto* box = dynamic_cast<text::FrmMessageBox*>(&form);
-    ASSERT_NE(box, nullptr) << "expected a message box, got " << form.Name().toStdString();
-    if (seen != nullptr) {
-      seen->text = box->MessageLabel()->Caption();
-      seen->title = box->Caption();
-    }
-    ASSERT_LE(button, box->ButtonCount());
-    test::Click(box->Button(button));
-  });
 }
 
 }  // namespace corvimo::agent::testing

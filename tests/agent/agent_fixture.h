@@ -33,6 +33,11 @@ struct WindowScript {
   std::deque<Action> pageActions;
   // Runs at each PageLoad, before the page counts as shown; may raise.
   std::function<void(std::int16_t step)> onPageLoad;
+  // A job that outlasts its script is cancelled, so nothing waits for ever;
+  // it also fails the test unless the test says it wants the job to end so.
+  // A test that expects a cancelled job would otherwise pass whichever page
+  // or window the agent went on to.
+  bool cancelWhenScriptEnds = false;
   bool initializeResult = true;
   // False keeps the wizard's timer from starting MainThread, for tests that
   // call the agent's members themselves.
@@ -77,29 +82,6 @@ Action TerminateAgent();
 // Sets the agent's members as a page would, then presses Next.
 Action SetThenNext(std::function<void(const automation::ObjectRef&)> set);
 
-// The simulated host's machine, except that the n-th command starting with
-// `prefix` fails with `status` (left in the core data's S0, as the machine
-// leaves it).
-class FailingExecutor : public host::CommandExecutor {
- public:
-  FailingExecutor(host::SimulatedHost& host, QString prefix, int occurrence, int status)
-      : inner_(host.Cmm()), store_(host.Store()), prefix_(std::move(prefix)), left_(occurrence), status_(status) {}
-  int Execute(const QString& command) override {
-    if (command.startsWith(prefix_) && --left_ == 0) {
-      store_->SetStatus(static_cast<std::int16_t>(status_));
-      return status_;
-    }
-    return inner_.Execute(command);
-  }
-
- private:
-  host::CmmExecutor inner_;
-  std::shared_ptr<host::CoreDataStore> store_;
-  QString prefix_;
-  int left_;
-  int status_;
-};
-
 // The host's feature command library behind a hook that sees every call
 // before the library does: to record what the library is given at a call,
 // or to raise in the library's place. Installed as the library's ProgID
@@ -132,7 +114,7 @@ struct AgentOnHost {
   QStringList PostedCommands() const;  // texts of CommandPost, in order
   QStringList CallLog() const { return host->Context()->CallLogText(); }
 
-  test_support::HostInstallation installation;
+  test::HostInstallation installation;
   std::unique_ptr<host::SimulatedHost> host;
   ScriptedWindows windows;
   std::shared_ptr<Measure> measure;
@@ -148,13 +130,5 @@ host::SimulatedHostOptions HostFor(const QString& command);
 void EnterDefaultBoltCircle(const automation::ObjectRef& agent);
 // And of the default part's 3 x 2 grid.
 void EnterDefaultRectangle(const automation::ObjectRef& agent);
-
-// Answers the next message box by clicking its button number `button` (1 is
-// the first: OK, Yes; 2 the second: Cancel, No) and keeps its text.
-struct MessageSeen {
-  QString text;
-  QString title;
-};
-void AnswerMessage(test::ModalAnswers& answers, int button, MessageSeen* seen = nullptr);
 
 }  // namespace corvimo::agent::testing

@@ -7,6 +7,7 @@
 #include "automation/error.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
 #include "text/string_res.h"
@@ -104,21 +105,23 @@ TEST(InspectionDefaults, FeatureNamePrefixOfABoltCircleLeavesTheFileAlone) {
 TEST(InspectionDefaults, ASequenceNumberThatIsNoNumberFailsTheRun) {
   struct Case {
     const char* entry;
-    long error;
+    const char* error;  // the error's line of the message
   };
-  for (const Case c : {Case{"abc", automation::errc::TypeMismatch}, Case{"32767", automation::errc::Overflow}}) {
+  for (const Case c : {Case{"abc", "Error 13: \"Value of the wrong type\""},
+                       Case{"32767", "Error 6: \"Number out of range for its type\""}}) {
     SCOPED_TRACE(c.entry);
     AgentOnHost job(WithEntry("LastSeqUsed", "MeasureRectangle", c.entry), testing::HostFor(QStringLiteral("RECTANGLE")));
     auto& script = job.windows.Script();
     script.pageActions = {testing::SetThenNext(testing::EnterDefaultRectangle), testing::Next(), testing::Next(),
                           testing::Next(), testing::Next()};
     test::ModalAnswers answers;
-    testing::MessageSeen seen;
-    testing::AnswerMessage(answers, 1, &seen);
+    test::MessageSeen seen;
+    answers.Then(test::ClickMessageButton(1, &seen));
     ASSERT_TRUE(job.Initialize(QStringLiteral("RECTANGLE")));
     ASSERT_TRUE(job.RunToEnd());
-    EXPECT_TRUE(seen.text.contains(QString::number(c.error) + QStringLiteral(": \""))) << seen.text.toStdString();
-    EXPECT_TRUE(seen.text.contains(QStringLiteral("6"))) << "the step";
+    // The error, and the step of the run (6).
+    EXPECT_EQ(seen.text, QStringLiteral("The measuring job was stopped by an error.\n\n") + QString::fromLatin1(c.error) +
+                             QStringLiteral("\nStep 6"));
     EXPECT_EQ(job.host->Context()->AgentCompletion(), std::optional<bool>(true));
     EXPECT_EQ(job.PostedCommands(), QStringList{QStringLiteral("PR")});
   }

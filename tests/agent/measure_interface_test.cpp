@@ -8,6 +8,7 @@
 #include "forms/forms.h"
 #include "host/core_data_store.h"
 #include "host/host_classes.h"
+#include "support/automation_errors.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
 #include "text/string_res.h"
@@ -130,6 +131,58 @@ TEST(MeasureInterface, NullAnswersOfTheHostReadAsFalse) {
   EXPECT_EQ(Get(job.agent, QStringLiteral("Touch")), Variant(false));
   EXPECT_EQ(Get(job.agent, QStringLiteral("Large")), Variant(false));
   EXPECT_EQ(Get(job.agent, QStringLiteral("DCCAvailable")), Variant(false));
+}
+
+// The host may end the agent while Initialize still runs, before the wizard
+// exists (here while the feature command library starts): no job starts, the
+// host hears that Initialize did not succeed, and nothing more reaches it.
+TEST(MeasureInterface, TerminateDuringInitializeStartsNoJob) {
+  AgentOnHost job;
+  qsizetype callsAtTerminate = -1;
+  testing::LibraryHook hook([&](const QString& member, CallKind kind, const ObjectRef&) {
+    if (kind != CallKind::Method || member.compare(QLatin1String("Initialize"), Qt::CaseInsensitive) != 0) return;
+    if (callsAtTerminate >= 0) return;
+    Call(job.agent, QStringLiteral("Terminate"));
+    callsAtTerminate = job.CallLog().size();
+  });
+  const bool started = job.Initialize(QStringLiteral("CIRCLE"));
+  // Whatever Initialize may have set off on a timer has had its turn.
+  forms::DoEvents();
+  forms::DoEvents();
+  ASSERT_GE(callsAtTerminate, 0) << "the library was never started";
+  EXPECT_FALSE(started);
+  EXPECT_EQ(job.windows.Script().wizardsAlive, 0);
+  EXPECT_FALSE(job.windows.Script().mainThreadStarted);
+  EXPECT_TRUE(job.host->Context()->MonitorEvents().empty());
+  EXPECT_EQ(job.CallLog().size(), callsAtTerminate) << job.CallLog().join(QStringLiteral(" | ")).toStdString();
+}
+
+// A host that sets a value of the wrong type hears the conversion's error,
+// and the agent keeps the value it had.
+TEST(MeasureInterface, BadlyTypedValuesRaiseAndChangeNothing) {
+  AgentOnHost job;
+  job.windows.Script().startMainThread = false;
+  ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
+  struct Case {
+    const char* member;
+    Variant value;
+    long error;
+  };
+  const Case cases[] = {
+      {"Mode", Variant(QStringLiteral("x")), automation::errc::TypeMismatch},
+      {"Circles", Variant(std::int32_t{70000}), automation::errc::Overflow},
+      {"X", Variant::Null(), automation::errc::InvalidUseOfNull},
+      {"PointsNeeded", Variant(QStringLiteral("many")), automation::errc::TypeMismatch},
+      {"Diameter", Variant::Null(), automation::errc::InvalidUseOfNull},
+      {"ReportCircles", Variant(QStringLiteral("perhaps")), automation::errc::TypeMismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    const QString member = QString::fromLatin1(c.member);
+    const Variant before = Get(job.agent, member);
+    EXPECT_EQ(test::ErrorOf([&] { Let(job.agent, member, c.value); }), c.error);
+    EXPECT_EQ(Get(job.agent, member), before);
+  }
 }
 
 TEST(MeasureInterface, AltitudeIsGivenInTheHostsUnitAndKeptInMillimetres) {
@@ -417,6 +470,7 @@ TEST(MeasureInterface, TouchKeyPadFillsAnUnlockedBoxOnATouchHost) {
     host::SimulatedHostOptions options;
     options.context.touchScreen = c.touchHost;
     AgentOnHost job({}, options);
+    job.windows.Script().startMainThread = false;  // the test calls TouchKeyPad itself
     ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
     BoxWindow window;
     window.Show();
@@ -427,7 +481,12 @@ TEST(MeasureInterface, TouchKeyPadFillsAnUnlockedBoxOnATouchHost) {
     // left for it.
     test::ModalAnswers answers(5000);
     if (c.keypadOpens) {
-      answers.Then([](forms::Form& keypad) {
+      answers.Then([&job](forms::Form& keypad) {
+        // The host's ShowSelf while the keypad is open brings the keypad
+        // forward, not the wizard behind it.
+        Call(job.agent, QStringLiteral("ShowSelf"));
+        EXPECT_EQ(job.windows.Script().wizardCalls, QStringList());
+        EXPECT_EQ(forms::Screen::ActiveForm(), &keypad);
         test::Click(keypad.FindControl(QStringLiteral("cmdClear")));
         test::Click(keypad.FindControl(QStringLiteral("cmdFour")));
         test::Click(keypad.FindControl(QStringLiteral("cmdTwo")));

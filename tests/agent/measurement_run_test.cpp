@@ -9,8 +9,10 @@
 #include "host/core_data_store.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
+#include "support/scripted_machine.h"
 #include "text/string_res.h"
 
 #include <QCoreApplication>
@@ -34,7 +36,6 @@ using testing::SetThenNext;
 
 using Steps = std::vector<std::int16_t>;
 
-using testing::FailingExecutor;
 
 Action EnterAndNext(const QString& command) {
   return SetThenNext(command == QLatin1String("RECTANGLE") ? testing::EnterDefaultRectangle
@@ -90,7 +91,7 @@ TEST(ReportFormat, FromTheOperatorsInspectionDefaults) {
     options.featureGraph = c.featureGraph;
     options.bilateralColumns = QString::fromLatin1(c.bilateral);
     options.rows.insert(QStringLiteral("Circle"), QString::fromLatin1(c.rows));
-    test_support::HostInstallation install(options);
+    test::HostInstallation install(options);
     ASSERT_TRUE(install.Ok()) << install.Error().toStdString();
     EXPECT_EQ(MakeReportFormat(install->userKey, c.reportCircles, QString::fromLatin1(c.plane)),
               QString::fromLatin1(c.expected));
@@ -98,7 +99,7 @@ TEST(ReportFormat, FromTheOperatorsInspectionDefaults) {
 }
 
 TEST(ReportFormat, AMissingColumnTitlesValueCountsAsFalse) {
-  test_support::HostInstallation install;
+  test::HostInstallation install;
   ASSERT_TRUE(install.Ok());
   platform::RegEntry headings;
   headings.OpenKey(platform::settings::HeadingsKey(install->userKey));
@@ -109,7 +110,7 @@ TEST(ReportFormat, AMissingColumnTitlesValueCountsAsFalse) {
 TEST(ReportFormat, AMissingHeadingsKeyRaisesEvenWithoutCircles) {
   host::InstallationOptions options;
   options.withInspectionDefaults = false;
-  test_support::HostInstallation install(options);
+  test::HostInstallation install(options);
   ASSERT_TRUE(install.Ok());
   try {
     MakeReportFormat(install->userKey, false, QStringLiteral("XY"));
@@ -149,8 +150,7 @@ TEST(MeasurementRun, RectangularPatternToTheEndWithItsInstructionArray) {
     EXPECT_EQ(command.report, command.text == QLatin1String("PR")) << command.text.toStdString();
   }
   // With every circle reported, the library got the registry's format.
-  EXPECT_EQ(Get(library, QStringLiteral("BPFormat")).ToString(),
-            MakeReportFormat(job.installation->userKey, true, QStringLiteral("XY")));
+  EXPECT_EQ(Get(library, QStringLiteral("BPFormat")).ToString(), QStringLiteral("%?#!ANPMDO:X,Y,DI,TP"));
   EXPECT_TRUE(script.wizardCalls.contains(QStringLiteral("DisableAll(true)")));
 }
 
@@ -215,6 +215,35 @@ TEST(MeasurementRun, RepeatAndRemeasureStartAgainAtStepOne) {
   }
 }
 
+// The host's ShowSelf brings forward the window the operator works in: the
+// wizard while a page waits, the report window while it is open.
+TEST(MeasurementRun, ShowSelfBringsTheWizardOrTheReport) {
+  AgentOnHost job;
+  auto& script = job.windows.Script();
+  QStringList onPage, inReport;
+  const auto showSelf = [&script](QStringList* calls) {
+    return [&script, calls](const ObjectRef& agent) {
+      const qsizetype before = script.wizardCalls.size();
+      Call(agent, QStringLiteral("ShowSelf"));
+      *calls = script.wizardCalls.mid(before);
+    };
+  };
+  script.pageActions.push_back([&](const ObjectRef& agent) {
+    showSelf(&onPage)(agent);
+    EnterAndNext(QStringLiteral("CIRCLE"))(agent);
+  });
+  for (int i = 0; i < 4; ++i) script.pageActions.push_back(Next());
+  script.reports.push_back({report_result::Ok, [&](const ObjectRef& agent) {
+                              showSelf(&inReport)(agent);
+                              AppendReportRecords()(agent);
+                            }});
+  ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
+  ASSERT_TRUE(job.RunToEnd());
+  EXPECT_EQ(onPage, QStringList{QStringLiteral("ShowSelf")});
+  EXPECT_EQ(inReport, QStringList{QStringLiteral("ReportSetFocus")});
+  EXPECT_EQ(job.host->Context()->AgentCompletion(), std::optional<bool>(false));
+}
+
 TEST(MeasurementRun, CancelInTheReportEndsTheJob) {
   AgentOnHost job;
   auto& script = job.windows.Script();
@@ -222,6 +251,10 @@ TEST(MeasurementRun, CancelInTheReportEndsTheJob) {
   script.reports.push_back({report_result::Cancel, AppendReportRecords()});
   ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
   ASSERT_TRUE(job.RunToEnd());
+  // The job ends with the report: no page after it (the script has none to
+  // give, so a wizard shown again would fail the test too).
+  EXPECT_EQ(script.pagesShown, (Steps{1, 2, 3, 4, 5}));
+  EXPECT_EQ(script.reportsShown, 1);
   EXPECT_EQ(job.host->Context()->AgentCompletion(), std::optional<bool>(true));
   EXPECT_FALSE(job.PostedCommands().contains(QStringLiteral("SF BC7,0")));
   EXPECT_TRUE(job.host->Context()->Instructions().empty());
@@ -243,7 +276,7 @@ TEST(MeasurementRun, AFailedCommandAsksWhetherToCancel) {
     const QString command = QString::fromLatin1(c.command);
     SCOPED_TRACE(QStringLiteral("%1, button %2").arg(command).arg(c.button).toStdString());
     AgentOnHost job({}, testing::HostFor(command));
-    job.host->Context()->SetExecutor(std::make_shared<FailingExecutor>(*job.host, QStringLiteral("PT"), 3, 4));
+    job.host->Context()->SetExecutor(std::make_shared<test::ScriptedMachine>(*job.host, test::FailNth(QStringLiteral("PT"), 3, 4)));
     auto& script = job.windows.Script();
     WalkToTheRun(script, command);
     Steps historyOnReturn;
@@ -254,8 +287,8 @@ TEST(MeasurementRun, AFailedCommandAsksWhetherToCancel) {
       Let(agent, QStringLiteral("Cancel"), Variant(true));
     });
     test::ModalAnswers answers;
-    testing::MessageSeen seen;
-    testing::AnswerMessage(answers, c.button, &seen);
+    test::MessageSeen seen;
+    answers.Then(test::ClickMessageButton(c.button, &seen));
     ASSERT_TRUE(job.Initialize(command));
     ASSERT_TRUE(job.RunToEnd());
 
@@ -280,8 +313,8 @@ TEST(MeasurementRun, TheLibraryRefusingTheListCancelsTheJob) {
   }));
   for (int i = 0; i < 4; ++i) script.pageActions.push_back(Next());
   test::ModalAnswers answers;
-  testing::MessageSeen seen;
-  testing::AnswerMessage(answers, 1, &seen);
+  test::MessageSeen seen;
+  answers.Then(test::ClickMessageButton(1, &seen));
   ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
   ASSERT_TRUE(job.RunToEnd());
   EXPECT_EQ(seen.text, text::GetResString(119045));

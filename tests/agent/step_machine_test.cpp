@@ -9,6 +9,7 @@
 #include "forms/screen.h"
 #include "host/context_server.h"
 #include "host/core_data_store.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
 #include "text/frm_message_box.h"
@@ -139,41 +140,37 @@ TEST(StepMachine, OkToBackIsFalseOnlyOnTheFirstPage) {
   EXPECT_EQ(okToBack, (std::vector<bool>{false, true, true}));
 }
 
-TEST(StepMachine, CancelOnAnyPageEndsTheJobWithoutAMessage) {
-  for (const char* command : {"CIRCLE", "RECTANGLE"}) {
-    for (int page = 0; page < 5; ++page) {
-      SCOPED_TRACE(QStringLiteral("%1, page %2").arg(QLatin1String(command)).arg(page + 1).toStdString());
-      AgentOnHost job;
-      auto& script = job.windows.Script();
-      for (int i = 0; i < page; ++i) script.pageActions.push_back(Next());
-      script.pageActions.push_back(CancelJob());
-      test::ModalAnswers noMessages;  // a message box would find no answer and fail the test
-      ASSERT_TRUE(job.Initialize(QString::fromLatin1(command)));
-      ASSERT_TRUE(job.RunToEnd());
-      EXPECT_EQ(static_cast<int>(script.pagesShown.size()), page + 1);
-      EXPECT_EQ(job.host->Context()->AgentCompletion(), std::optional<bool>(true));
-      EXPECT_EQ(noMessages.Captions().size(), 0);
-    }
-  }
-}
-
-TEST(StepMachine, TerminateWhileAPageWaitsEndsWithoutAWordToTheHost) {
-  for (const char* command : {"CIRCLE", "RECTANGLE"}) {
-    for (int page = 0; page < 5; ++page) {
-      SCOPED_TRACE(QStringLiteral("%1, page %2").arg(QLatin1String(command)).arg(page + 1).toStdString());
-      AgentOnHost job;
-      auto& script = job.windows.Script();
-      for (int i = 0; i < page; ++i) script.pageActions.push_back(Next());
-      script.pageActions.push_back(TerminateAgent());
-      ASSERT_TRUE(job.Initialize(QString::fromLatin1(command)));
-      ASSERT_TRUE(job.RunToEnd());
-      const QStringList log = job.CallLog();
-      EXPECT_EQ(static_cast<int>(script.pagesShown.size()), page + 1);
-      EXPECT_FALSE(job.host->Context()->AgentCompletion().has_value());
-      EXPECT_TRUE(job.host->Context()->MonitorEvents().empty());
-      // The wizard went with Terminate, and nothing was posted after it.
-      EXPECT_EQ(script.wizardsAlive, 0);
-      EXPECT_TRUE(job.PostedCommands().isEmpty()) << job.PostedCommands().join(", ").toStdString();
+// Cancel or Terminate on any page ends the job at once, without a message
+// and without a command: Cancel tells the host the job was cancelled,
+// Terminate tells it nothing and the wizard goes with it.
+TEST(StepMachine, CancelOrTerminateOnAnyPageEndsTheJobWithoutAMessage) {
+  struct Ending {
+    const char* what;
+    Action action;
+    std::optional<bool> completion;  // what the host hears
+  };
+  const Ending endings[] = {{"Cancel", CancelJob(), true}, {"Terminate", TerminateAgent(), std::nullopt}};
+  for (const Ending& e : endings) {
+    for (const char* command : {"CIRCLE", "RECTANGLE"}) {
+      for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(QStringLiteral("%1, %2, page %3").arg(QLatin1String(e.what), QLatin1String(command)).arg(page + 1)
+                         .toStdString());
+        AgentOnHost job;
+        auto& script = job.windows.Script();
+        for (int i = 0; i < page; ++i) script.pageActions.push_back(Next());
+        script.pageActions.push_back(e.action);
+        test::ModalAnswers noMessages;  // a message box would find no answer and fail the test
+        ASSERT_TRUE(job.Initialize(QString::fromLatin1(command)));
+        ASSERT_TRUE(job.RunToEnd());
+        EXPECT_EQ(static_cast<int>(script.pagesShown.size()), page + 1);
+        EXPECT_EQ(job.host->Context()->AgentCompletion(), e.completion);
+        EXPECT_TRUE(job.host->Context()->MonitorEvents().empty());
+        EXPECT_TRUE(job.PostedCommands().isEmpty()) << job.PostedCommands().join(", ").toStdString();
+        EXPECT_EQ(noMessages.Captions().size(), 0);
+        if (!e.completion.has_value()) {
+          EXPECT_EQ(script.wizardsAlive, 0);
+        }
+      }
     }
   }
 }
@@ -264,13 +261,14 @@ TEST(StepMachine, ClearanceCheck) {
     std::int16_t mode;
     std::int16_t compensation;  // 0 internal, 1 external
     double diameter;
-    bool held;  // message 119050, the operator stays on the page
+    bool held;      // message 119050, the operator stays on the page
+    bool runFails;  // a boss measured on the plate's holes: a touch fails
   };
   const Case cases[] = {
-      {"automatic, internal, too narrow", 1, 0, 6.0, true},
-      {"automatic, internal, wide enough", 1, 0, 6.5, false},
-      {"manual, internal, too narrow", 0, 0, 6.0, false},
-      {"automatic, external, too narrow", 1, 1, 6.0, false},
+      {"automatic, internal, too narrow", 1, 0, 6.0, true, false},
+      {"automatic, internal, wide enough", 1, 0, 6.5, false, false},
+      {"manual, internal, too narrow", 0, 0, 6.0, false, false},
+      {"automatic, external, too narrow", 1, 1, 6.0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,7 +284,7 @@ TEST(StepMachine, ClearanceCheck) {
                           Next(), Next(), Next(), Next()};
     script.reports.push_back({report_result::Cancel, {}});
     test::ModalAnswers answers;
-    testing::MessageSeen seen;
+    test::MessageSeen seen;
     std::int16_t stepAfterMessage = 0;
     if (c.held) {
       answers.Then([&seen, &stepAfterMessage, &job](forms::Form& form) {
@@ -302,9 +300,15 @@ TEST(StepMachine, ClearanceCheck) {
         });
       });
     }
-    if (!c.held) {
-      // A boss measured on a plate of holes fails; Yes ends that job.
-      testing::AnswerMessage(answers, 1);
+    QString failedRun;
+    if (c.runFails) {
+      // Yes ends that job.
+      answers.Then([&failedRun](forms::Form& form) {
+        auto* box = dynamic_cast<text::FrmMessageBox*>(&form);
+        ASSERT_NE(box, nullptr);
+        failedRun = box->MessageLabel()->Caption();
+        test::Click(box->Button(1));
+      });
     }
     ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
     ASSERT_TRUE(job.RunToEnd());
@@ -322,6 +326,8 @@ TEST(StepMachine, ClearanceCheck) {
       // On to the run, which disables the wizard's buttons first.
       EXPECT_TRUE(script.wizardCalls.contains(QStringLiteral("DisableAll(true)")));
       EXPECT_GT(job.PostedCommands().size(), 1);
+      EXPECT_EQ(script.reportsShown, c.runFails ? 0 : 1);
+      EXPECT_EQ(failedRun, c.runFails ? text::FormatResString(119049, Variant(std::int32_t{5})) : QString());
     }
   }
 }
@@ -336,8 +342,8 @@ TEST(StepMachine, AnErrorWhileAPageLoadsShowsTheStepAndFailsTheJob) {
       if (step == failingStep) automation::Raise(91, QStringLiteral("FormBoltHole"), QStringLiteral("No library"));
     };
     test::ModalAnswers answers;
-    testing::MessageSeen seen;
-    testing::AnswerMessage(answers, 1, &seen);
+    test::MessageSeen seen;
+    answers.Then(test::ClickMessageButton(1, &seen));
     ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
     ASSERT_TRUE(job.RunToEnd());
     EXPECT_EQ(seen.text, text::FormatResString(119047, Variant(QStringLiteral("91: \"No library\"")),

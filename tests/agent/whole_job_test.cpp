@@ -17,8 +17,10 @@
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
 #include "support/host_installation.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
+#include "support/scripted_machine.h"
 #include "sys/locale.h"
 #include "text/frm_message_box.h"
 #include "text/string_res.h"
@@ -162,7 +164,7 @@ struct HostedJob {
     return texts;
   }
 
-  test_support::HostInstallation installation;
+  test::HostInstallation installation;
   std::unique_ptr<host::SimulatedHost> host;
   std::unique_ptr<host::AgentJob> job;
 };
@@ -176,15 +178,6 @@ void ClickReportButton(test::ModalAnswers& answers, const char* button) {
     }
     ASSERT_EQ(report.Name(), QStringLiteral("FormInspectionRpt"));
     test::Click(report.FindControl(QString::fromLatin1(button)));
-  });
-}
-
-void ClickMessageButton(test::ModalAnswers& answers, int button, QString* textSeen = nullptr) {
-  answers.Then([button, textSeen](forms::Form& form) {
-    auto* box = dynamic_cast<text::FrmMessageBox*>(&form);
-    ASSERT_NE(box, nullptr) << form.Name().toStdString();
-    if (textSeen != nullptr) *textSeen = box->MessageLabel()->Caption();
-    test::Click(box->Button(button));
   });
 }
 
@@ -377,13 +370,13 @@ TEST(WholeJob, FailedCommandAnsweredYesCancelsAndNoGoesBackToTheTolerancePage) {
     HostedJob hosted({}, options);
     // The third touch fails once; measured again, the pattern goes through.
     hosted.host->Context()->SetExecutor(
-        std::make_shared<testing::FailingExecutor>(*hosted.host, QStringLiteral("PT"), 3, 4));
+        std::make_shared<test::ScriptedMachine>(*hosted.host, test::FailNth(QStringLiteral("PT"), 3, 4)));
     WizardOperator op;
     RectanglePages(op);
     if (button == 2) op.Next(7);  // the tolerance page again, Next measures again
     test::ModalAnswers answers(20000);
     QString message;
-    ClickMessageButton(answers, button, &message);
+    answers.Then(test::ClickMessageButton(button, &message));
     hosted.Run(QStringLiteral("RECTANGLE"), op);
 
     EXPECT_EQ(message, text::FormatResString(119049, Variant(std::int32_t{4})));
@@ -419,6 +412,38 @@ TEST(WholeJob, CancelFromTheWizardOrTheHost) {
   }
 }
 
+// On a touch host a press on a box opens the agent's keypad, with the box's
+// label as its prompt; what the operator enters there is the box's value and
+// reaches the agent.
+TEST(WholeJob, OnATouchHostTheKeypadEntersAValue) {
+  host::SimulatedHostOptions options;
+  options.context.touchScreen = true;
+  HostedJob hosted({}, options);
+  WizardOperator op;
+  test::ModalAnswers answers;
+  QString prompt;
+  answers.Then([&prompt](forms::Form& keypad) {
+    prompt = dynamic_cast<forms::Label*>(keypad.FindControl(QStringLiteral("lblPrompt")))->Caption();
+    for (const char* key : {"cmdClear", "cmdFive", "cmdPeriod", "cmdFive", "cmdEnter"})
+      test::Click(keypad.FindControl(QString::fromLatin1(key)));
+  });
+  QString shown;
+  Variant points;
+  op.Next(0);
+  op.Next(1);
+  op.On(2, [&](forms::Form& form) {
+    test::Click(Box(form, "txtParam", 0));  // the keypad opens and is answered inside the press
+    shown = Box(form, "txtParam", 0)->Text();
+    points = automation::Get(hosted.job->Agent(), QStringLiteral("PointsNeeded"));
+    test::Click(form.FindControl(QStringLiteral("cmdCancel")));
+  });
+  hosted.Run(QStringLiteral("CIRCLE"), op);
+  EXPECT_EQ(prompt, QStringLiteral("Points per circle"));
+  EXPECT_EQ(shown, QStringLiteral("5.5"));
+  EXPECT_EQ(points, Variant(std::int16_t{6}));
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(true));
+}
+
 // The host terminates the agent in each of its waits: the job ends at once,
 // every window of the agent closes and the host hears nothing more.
 // The windows' own message boxes are the job's too: the wizard's help
@@ -427,7 +452,18 @@ TEST(WholeJob, CancelFromTheWizardOrTheHost) {
 // them, and what their answer would have set off (the name taken, the report
 // settings written) does not happen.
 TEST(WholeJob, TerminateInEveryWait) {
-  enum class Wait { Operator, Command, Message, Keypad, Report, HelpMessage, ReportNotice, ReportQuestion };
+  enum class Wait {
+    Operator,
+    Command,
+    Message,
+    Keypad,
+    Report,
+    HelpMessage,
+    ReportNotice,
+    ReportQuestion,
+    ReportTabChange,
+    ReportCorrection
+  };
   const std::pair<Wait, const char*> waits[] = {{Wait::Operator, "operator"},
                                                 {Wait::Command, "command"},
                                                 {Wait::Message, "message box"},
@@ -435,7 +471,9 @@ TEST(WholeJob, TerminateInEveryWait) {
                                                 {Wait::Report, "report window"},
                                                 {Wait::HelpMessage, "the wizard's help message"},
                                                 {Wait::ReportNotice, "the report's notice"},
-                                                {Wait::ReportQuestion, "the report's question"}};
+                                                {Wait::ReportQuestion, "the report's question"},
+                                                {Wait::ReportTabChange, "the report's tab change"},
+                                                {Wait::ReportCorrection, "the report's grid correction"}};
   for (const auto& [wait, name] : waits) {
     SCOPED_TRACE(name);
     host::SimulatedHostOptions options;
@@ -458,7 +496,20 @@ TEST(WholeJob, TerminateInEveryWait) {
     };
     if (wait == Wait::Message) {
       hosted.host->Context()->SetExecutor(
-          std::make_shared<testing::FailingExecutor>(*hosted.host, QStringLiteral("PT"), 1, 4));
+          std::make_shared<test::ScriptedMachine>(*hosted.host, test::FailNth(QStringLiteral("PT"), 1, 4)));
+    }
+    // The report's own waits for the host: the host terminates while the
+    // machine runs the command the report waits for.
+    QString terminateOn;
+    if (wait == Wait::ReportTabChange || wait == Wait::ReportCorrection) {
+      hosted.host->Context()->SetExecutor(std::make_shared<test::ScriptedMachine>(
+          *hosted.host, [&terminateOn, terminate](const QString& command) -> std::optional<int> {
+            if (!terminateOn.isEmpty() && command.startsWith(terminateOn)) {
+              terminateOn.clear();
+              terminate();
+            }
+            return std::nullopt;  // the machine runs it
+          }));
     }
     if (wait == Wait::Command) {
       QObject::connect(hosted.host->Context().get(), &host::Context::commandCompleted, [&](qint32 id, int) {
@@ -501,6 +552,22 @@ TEST(WholeJob, TerminateInEveryWait) {
           if (question.Visible()) test::Click(dynamic_cast<text::FrmMessageBox&>(question).Button(1));
         });
         break;
+      case Wait::ReportTabChange:
+        // The nominal and tolerance tab asks the host for the values again.
+        BoltCirclePages(op, QLatin1Char('.'));
+        answers.Then([&terminateOn](forms::Form& report) {
+          terminateOn = QStringLiteral("FM 0,");
+          dynamic_cast<forms::TabStrip*>(report.FindControl(QStringLiteral("tabReport")))->SetSelectedIndex(1);
+        });
+        break;
+      case Wait::ReportCorrection:
+        // A plus tolerance typed into the grid goes to the host's table.
+        BoltCirclePages(op, QLatin1Char('.'));
+        answers.Then([&terminateOn](forms::Form& report) {
+          terminateOn = QStringLiteral("DT ");
+          EXPECT_TRUE(scripted::Enter(report.FindControl(QStringLiteral("txtData"), 2), QStringLiteral("0.2")));
+        });
+        break;
       default:
         BoltCirclePages(op, QLatin1Char('.'));
         if (wait != Wait::Command) answers.Then([terminate](forms::Form&) { terminate(); });
@@ -509,8 +576,10 @@ TEST(WholeJob, TerminateInEveryWait) {
     QString error;
     ASSERT_TRUE(hosted.job->Start(QStringLiteral("CIRCLE"), &error)) << error.toStdString();
     EXPECT_TRUE(forms::WaitUntil([&] { return logSize >= 0; }, 30000));
-    // Let whatever is still on its way arrive.
-    forms::WaitUntil([] { return false; }, 100);
+    // Let whatever is still on its way arrive: the machine runs what is
+    // queued, and what that sets off has its turn.
+    EXPECT_TRUE(hosted.host->Context()->WaitUntilIdle(10000));
+    forms::DoEvents();
     EXPECT_EQ(static_cast<int>(context->CallLog().size()), logSize) << "the host was called after Terminate";
     EXPECT_FALSE(hosted.job->Completion().has_value());
     EXPECT_TRUE(forms::ModalForms().empty());
@@ -588,7 +657,7 @@ TEST(WholeJob, GermanWithADecimalComma) {
 // pressed twice) asks again. Nothing is measured on a question not answered:
 // a hole too narrow for the probe would pass against no probe at all.
 TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
-  enum class Press { SecondEnter, Back, Cancel };
+  enum class Press { SecondEnter, Back, Cancel, HostCancel };
   struct Case {
     const char* what;
     Press press;
@@ -600,6 +669,7 @@ TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
       {"Enter twice, a hole too narrow", Press::SecondEnter, "5", {"PR", "PR"}, true},
       {"Back", Press::Back, "10", {"PR"}, false},
       {"Cancel, a hole too narrow", Press::Cancel, "4", {"PR"}, false},
+      {"the host cancels, a hole too narrow", Press::HostCancel, "4", {"PR"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -608,14 +678,16 @@ TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
     HostedJob hosted({}, options);
     WizardOperator op;
     BoltCirclePagesBeforeTheLast(op, /*automatic=*/true);
-    op.On(4, [&c](forms::Form& form) {
+    host::AgentJob* job = hosted.job.get();
+    op.On(4, [&c, job](forms::Form& form) {
       Enter(form, "txtData", 4, QString::fromLatin1(c.holeDiameter));
       test::PressKey(Qt::Key_Return);
       // The step machine posts the query as soon as this returns; the second
       // press comes while the host works on it.
       forms::Form* wizard = &form;
       const Press press = c.press;
-      QTimer::singleShot(0, [wizard, press] {
+      QTimer::singleShot(0, [wizard, press, job] {
+        if (press == Press::HostCancel) job->Cancel();
         if (press == Press::SecondEnter) test::PressKey(Qt::Key_Return);
         if (press == Press::Back) test::Click(wizard->FindControl(QStringLiteral("cmdBack")));
         if (press == Press::Cancel) test::Click(wizard->FindControl(QStringLiteral("cmdCancel")));
@@ -628,7 +700,7 @@ TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
     if (c.press == Press::SecondEnter) op.On(4, cancel);
     test::ModalAnswers answers(20000);
     QString message;
-    if (c.clearanceMessage) ClickMessageButton(answers, 1, &message);
+    if (c.clearanceMessage) answers.Then(test::ClickMessageButton(1, &message));
     hosted.Run(QStringLiteral("CIRCLE"), op, 15000);
 
     EXPECT_EQ(hosted.Posted(), c.posted);
@@ -638,6 +710,33 @@ TEST(WholeJob, AButtonPressedWhileTheProbeIsQueried) {
     EXPECT_EQ(answers.Captions().size(), c.clearanceMessage ? 1 : 0);
     EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(true));
   }
+}
+
+// The host cancels while the operator reads that the probe does not clear
+// the hole: the job ends when the message is answered, and does not wait on
+// the tolerance page again.
+TEST(WholeJob, TheHostsCancelDuringTheNoClearanceMessageEndsTheJob) {
+  HostedJob hosted;
+  WizardOperator op;
+  BoltCirclePagesBeforeTheLast(op, /*automatic=*/true);
+  op.On(4, [](forms::Form& form) {
+    Enter(form, "txtData", 4, QStringLiteral("5"));  // the probe (2) and twice the clearance (2) need more than 6
+    ClickNext(form);
+  });
+  host::AgentJob* job = hosted.job.get();
+  test::ModalAnswers answers(20000);
+  QString message;
+  answers.Then([job, &message](forms::Form& form) {
+    auto* box = dynamic_cast<text::FrmMessageBox*>(&form);
+    ASSERT_NE(box, nullptr) << form.Name().toStdString();
+    message = box->MessageLabel()->Caption();
+    job->Cancel();
+    if (box->Visible()) test::Click(box->Button(1));
+  });
+  hosted.Run(QStringLiteral("CIRCLE"), op, 10000);
+  EXPECT_EQ(message, text::GetResString(119050));
+  EXPECT_EQ(hosted.Posted(), QStringList{QStringLiteral("PR")});
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(true));
 }
 
 // The report shows the pattern circle's diameter where a hole's would be,
@@ -760,7 +859,7 @@ TEST(WholeJob, AStoreFailingWhileAPageLoadsEndsTheJob) {
   });
   test::ModalAnswers answers(20000);
   QString message;
-  ClickMessageButton(answers, 1, &message);
+  answers.Then(test::ClickMessageButton(1, &message));
   hosted.Run(QStringLiteral("CIRCLE"), op, 10000);
   const Variant what(QStringLiteral("1001: \"the tolerances are locked\""));
   EXPECT_EQ(message, text::FormatResString(119047, what, Variant(QStringLiteral("5"))));

@@ -130,7 +130,7 @@ class AgentProgramTest : public ::testing::Test {
   }
 
   QTemporaryDir scratch_;
-  test_support::HostInstallation install_;
+  test::HostInstallation install_;
   std::unique_ptr<bus::PrivateBus> bus_;
   std::unique_ptr<host::SimulatedHost> host_;
   std::unique_ptr<host::AgentsOnBus> agents_;

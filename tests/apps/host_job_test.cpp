@@ -81,8 +81,10 @@ std::string Printed(const HostRun& run) { return (run.output + run.errors).toStd
 
 TEST(HostJob, TheDefaultBoltCircleIsMeasuredAndReported) {
   QTemporaryDir scratch;
-  const HostRun run = RunHost(scratch, {});
+  const HostRun run = RunHost(scratch, {QStringLiteral("--touches"), QStringLiteral("5")});
   ASSERT_EQ(run.exitCode, 0) << Printed(run);
+  EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("Inspection report:\\n(  .*\\n)*  .*/BC1\\.pdf\\n"))))
+      << Printed(run);
   EXPECT_TRUE(run.output.contains(QLatin1String("Agent Corvimo.Measure: Initialize(context, \"CIRCLE\")")));
   EXPECT_TRUE(run.output.contains(QLatin1String("Command 1 \"PR\": status 0")));
   EXPECT_TRUE(run.output.contains(QLatin1String("Operator: window FormInspectionRpt")));

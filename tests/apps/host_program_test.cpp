@@ -213,7 +213,7 @@ TEST(InstalledAgent, TheActivationFileStartsTheAgentFromAPrefixWithASpace) {
   ASSERT_TRUE(install.waitForFinished(120000));
   ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
 
-  test_support::HostInstallation installation;
+  test::HostInstallation installation;
   ASSERT_TRUE(installation.Ok()) << installation.Error().toStdString();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("CORVIMO_PROGRAM_DIR"));  // the installed program finds its own folder

@@ -1,6 +1,6 @@
 #include "automation/collection.h"
 
-#include "error_of.h"
+#include "support/automation_errors.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <memory>
 
 using namespace corvimo::automation;
+using corvimo::test::ErrorOf;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "automation/dispatch.h"
 
 #include "automation/class_registry.h"
-#include "error_of.h"
+#include "support/automation_errors.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <memory>
 
 using namespace corvimo::automation;
+using corvimo::test::ErrorOf;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "automation/error.h"
 #include "automation/variant.h"
+#include "support/automation_errors.h"
 #include "sys/locale.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,7 @@ using namespace corvimo::automation;
 
 namespace {
 
-// Runs a conversion and returns the error number it raised, 0 for none.
-template <class F>
-long ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const AutomationError& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using corvimo::test::ErrorOf;
 
 class LocaleGuard {
  public:

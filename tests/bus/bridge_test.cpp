@@ -6,6 +6,7 @@
 #include "bus_fixture.h"
 #include "bus_monitor.h"
 #include "fake_peer.h"
+#include "support/automation_errors.h"
 #include "support/printers.h"
 #include "test_objects.h"
 
@@ -27,15 +28,7 @@ namespace buserr = corvimo::bus::errc;
 
 namespace {
 
-long ErrorOf(const std::function<void()>& f, AutomationError* caught = nullptr) {
-  try {
-    f();
-  } catch (const AutomationError& e) {
-    if (caught != nullptr) *caught = e;
-    return e.Number();
-  }
-  return 0;
-}
+using corvimo::test::ErrorOf;
 
 // Two processes' worth of bridges on one bus: the server serves the test
 // class, the client creates an object of it through CreateObject.

@@ -5,6 +5,7 @@
 #include "bus/bus_errors.h"
 #include "bus/bus_names.h"
 #include "bus_fixture.h"
+#include "support/automation_errors.h"
 #include "support/printers.h"
 #include "test_objects.h"
 
@@ -24,14 +25,7 @@ namespace buserr = corvimo::bus::errc;
 
 namespace {
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const AutomationError& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using corvimo::test::ErrorOf;
 
 class ServerProcessTest : public BusFixture {
  protected:

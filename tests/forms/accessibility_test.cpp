@@ -11,7 +11,7 @@
 namespace corvimo::forms::testing {
 namespace {
 
-using corvimo::testing::NodeOf;
+using corvimo::test::NodeOf;
 
 class AccessibilityTest : public FormsTest {};
 
@@ -38,7 +38,7 @@ TEST_F(AccessibilityTest, RolesOfWindowsAndOfWhatQtCannotTell) {
       {list, QAccessible::ComboBox},   {heading, QAccessible::StaticText},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NodeOf(form, c.control).role, c.role) << corvimo::testing::ControlName(c.control).toStdString();
+    EXPECT_EQ(NodeOf(form, c.control).role, c.role) << corvimo::test::ControlName(c.control).toStdString();
   }
   // A panel becomes a pane once its heading names it.
   EXPECT_EQ(NodeOf(form, panel).role, QAccessible::Client);
@@ -88,7 +88,7 @@ TEST_F(AccessibilityTest, NamesAreTheCaptionsAsShown) {
   };
   for (const Case& c : cases) {
     c.set();
-    EXPECT_EQ(NodeOf(form, c.control).name, c.name) << corvimo::testing::ControlName(c.control).toStdString();
+    EXPECT_EQ(NodeOf(form, c.control).name, c.name) << corvimo::test::ControlName(c.control).toStdString();
   }
   form.Unload();
 }

@@ -1,5 +1,6 @@
 #include "automation/error.h"
 #include "forms_fixture.h"
+#include "support/automation_errors.h"
 
 #include <QTest>
 
@@ -41,14 +42,7 @@ TEST_F(ControlArrayTest, LoadedElementsCopyTheTemplateStartHiddenAndShareTheWiri
 }
 
 TEST_F(ControlArrayTest, MissingAndTakenIndexesRaise) {
-  auto error = [](auto&& call) -> long {
-    try {
-      call();
-    } catch (const automation::AutomationError& e) {
-      return e.Number();
-    }
-    return 0;
-  };
+  const auto error = [](const std::function<void()>& call) { return corvimo::test::ErrorOf(call); };
   EXPECT_EQ(error([&] { form.LoadElement(cmdButton, 1); }), 340) << "nothing to copy";
   form.Add(cmdButton, 0);
   EXPECT_EQ(error([&] { cmdButton[1]; }), 340);

@@ -50,15 +50,25 @@ TEST_F(EventLoopTest, TimerTicksWhileLoadedNeverInsideItselfAndStopsOnUnload) {
     if (ticks == 1) WaitUntil([] { return false; }, 40);  // the handler waits, processing events
     --depth;
   };
+  // A timer of the same interval that runs: once it has ticked a few times,
+  // the form's timer has had the time to tick too, however slow the machine.
+  const auto severalIntervals = [] {
+    int passed = 0;
+    QTimer reference;
+    reference.setInterval(5);
+    QObject::connect(&reference, &QTimer::timeout, [&passed] { ++passed; });
+    reference.start();
+    EXPECT_TRUE(WaitUntil([&passed] { return passed >= 3; }, 5000));
+  };
   timer->SetEnabled(true);
-  DoEvents();
+  severalIntervals();
   EXPECT_EQ(ticks, 0) << "a timer of a form that is not loaded does not tick";
   form.Load();
   EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; }, 5000));
   EXPECT_EQ(deepest, 1);
   form.Unload();
   const int atUnload = ticks;
-  WaitUntil([] { return false; }, 40);
+  severalIntervals();
   EXPECT_EQ(ticks, atUnload);
 }
 

@@ -233,8 +233,9 @@ TEST_F(DialogTest, QueryUnloadCanKeepTheFormLoaded) {
 TEST_F(DialogTest, ModalFormReleasedWhileItWaitsEndsTheWait) {
   auto dialog = std::make_unique<TestForm>("Dialog");
   QTimer::singleShot(0, [&] { dialog.reset(); });
+  // The form goes before it counts as shown, so nothing is left to answer;
+  // were the wait to outlive it, the answers would close what is left.
   test::ModalAnswers answers;
-  answers.Then([](Form&) {});
   dialog->ShowModal();  // must return although the form is gone
   EXPECT_EQ(dialog, nullptr);
 }

@@ -3,6 +3,7 @@
 #include "automation/class_registry.h"
 #include "automation/dispatch.h"
 #include "automation/error.h"
+#include "support/automation_errors.h"
 #include "host/core_data.h"
 #include "host/host_classes.h"
 #include "host/virtual_cmm.h"
@@ -23,15 +24,7 @@ using automation::VarType;
 
 namespace {
 
-template <class F>
-long ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const automation::AutomationError& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using corvimo::test::ErrorOf;
 
 class HostObjects : public ::testing::Test {
  protected:

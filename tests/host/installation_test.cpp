@@ -29,7 +29,7 @@ QString Read(const QString& key, const char* value) {
 }
 
 TEST(Installation, RegistryHoldsEveryKeyAndDefaultTheAgentReads) {
-  corvimo::test_support::HostInstallation install;
+  corvimo::test::HostInstallation install;
   ASSERT_TRUE(install.Ok());
   const QString user = install->userKey;
   const QString folder = install->folder;
@@ -75,7 +75,7 @@ TEST(Installation, ProgramFilesStringTablesHelpAndGraphicsLibraryAreInPlace) {
   options.programEntries[QStringLiteral("MeasureWizard")][QStringLiteral("Mode")] = QStringLiteral("1");
   options.programEntries[QStringLiteral("LastSeqUsed")][QStringLiteral("MeasureCircle")] =
       QStringLiteral("4");
-  corvimo::test_support::HostInstallation install(options);
+  corvimo::test::HostInstallation install(options);
   ASSERT_TRUE(install.Ok());
 
   const QString ini = install->programInformationFile;
@@ -117,7 +117,7 @@ TEST(Installation, OptionsLeaveOutAndChangeParts) {
   options.identification = true;
   options.rows[QStringLiteral("Circle")] = QStringLiteral("X,Y,Z");
   options.recentIdentifications = {QStringLiteral("Lot 7"), QStringLiteral("Lot 6")};
-  corvimo::test_support::HostInstallation install(options);
+  corvimo::test::HostInstallation install(options);
   ASSERT_TRUE(install.Ok());
 
   EXPECT_TRUE(install->programInformationFile.isEmpty());
@@ -156,7 +156,7 @@ TEST(Installation, ReportsWhatItCannotDo) {
 TEST(Installation, FixtureRestoresTheRegistryVariable) {
   qputenv("CORVIMO_REGISTRY", "/nowhere/registry.reg");
   {
-    corvimo::test_support::HostInstallation install;
+    corvimo::test::HostInstallation install;
     ASSERT_TRUE(install.Ok());
     EXPECT_EQ(qEnvironmentVariable("CORVIMO_REGISTRY"), install->registryFile);
   }

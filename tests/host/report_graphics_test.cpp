@@ -62,7 +62,7 @@ class ReportGraphicsTest : public ::testing::Test {
 
   corvimo_dc* Dc() { return picture->hDC(); }
 
-  corvimo::test_support::HostInstallation install;
+  corvimo::test::HostInstallation install;
   forms::Form form{QStringLiteral("frmReport")};
   forms::PictureBox* picture = nullptr;
 };

@@ -85,7 +85,7 @@ double Cell(const ObjectRef& core, int row, int column) {
 int Status(const ObjectRef& core) { return Get(core, QStringLiteral("S0")).ToLong(); }
 
 TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
-  corvimo::test_support::HostInstallation install;
+  corvimo::test::HostInstallation install;
   ASSERT_TRUE(install.Ok());
   SimulatedHostOptions options;
   options.context.machineTimeMs = 1;

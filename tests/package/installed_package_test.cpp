@@ -94,7 +94,7 @@ void ExpectTheBusStartsTheAgent(const QString& serviceFolder, const QString& pro
                                 const QString& agentProgram) {
   host::InstallationOptions options;
   options.programFolder = programFolder;
-  test_support::HostInstallation install(options);
+  corvimo::test::HostInstallation install(options);
   ASSERT_TRUE(install.Ok()) << install.Error().toStdString();
   QProcessEnvironment environment = CleanEnvironment();
   // An agent that does not end on its own stays, and the test sees it.

@@ -20,8 +20,8 @@ using corvimo::platform::GetLanguageCode;
 using corvimo::platform::IsHtmlHelp;
 using corvimo::platform::SetCurrentHelpFile;
 using corvimo::platform::ShowHelpTopic;
-using corvimo::testing::ScopedEnvironmentVariable;
-using corvimo::testing::ScopedRegistry;
+using corvimo::test::ScopedEnvironmentVariable;
+using corvimo::test::ScopedRegistry;
 
 TEST(LanguageCode, EveryIdOfTheTableAndEnglishForTheRest) {
   const std::vector<std::pair<std::int32_t, const char*>> table = {

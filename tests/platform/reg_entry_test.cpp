@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "automation/error.h"
+#include "support/automation_errors.h"
 #include "support/scoped_registry.h"
 
 using corvimo::automation::AutomationError;
@@ -13,21 +14,10 @@ using corvimo::automation::Variant;
 using corvimo::platform::RegEntry;
 using corvimo::platform::RegistryMessage;
 using corvimo::platform::SetRegistryMessageSource;
-using corvimo::testing::ScopedRegistry;
+using corvimo::test::Raised;
+using corvimo::test::ScopedRegistry;
 
 namespace {
-
-// Runs f and answers the error it raised; fails the test when it raised none.
-template <class F>
-AutomationError Raised(F f) {
-  try {
-    f();
-  } catch (const AutomationError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return AutomationError(0, {}, {});
-}
 
 class RegEntryTest : public ::testing::Test {
  protected:
@@ -71,7 +61,9 @@ TEST_F(RegEntryTest, AMissingKeyRaisesAndLeavesNoKeyOpen) {
   EXPECT_FALSE(entry.IsOpen());
   EXPECT_EQ(entry.GetString(QStringLiteral("Name")), QString());
   EXPECT_FALSE(entry.GetBoolean(QStringLiteral("Name")));
-  entry.SetString(QStringLiteral("Name"), QStringLiteral("ignored"));  // no key: nothing happens
+  const QByteArray hive = registry_.Bytes();
+  entry.SetString(QStringLiteral("Name"), QStringLiteral("ignored"));  // no key open: nothing is written
+  EXPECT_EQ(registry_.Bytes(), hive);
   Variant table;
   EXPECT_EQ(entry.QueryValues(table), 0);
   EXPECT_FALSE(entry.TestKey(QStringLiteral("Missing")));

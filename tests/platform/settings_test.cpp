@@ -14,7 +14,7 @@ using corvimo::platform::GetBinDirectory;
 using corvimo::platform::GetInstallDirectory;
 using corvimo::platform::ReadIniString;
 using corvimo::platform::WriteIniString;
-using corvimo::testing::ScopedRegistry;
+using corvimo::test::ScopedRegistry;
 namespace settings = corvimo::platform::settings;
 
 TEST(Settings, InstallFoldersComeFromTheHostsKey) {

@@ -16,9 +16,9 @@
 namespace corvimo::report::testing {
 namespace {
 
-using corvimo::testing::AccessibleNode;
-using corvimo::testing::ExpectWellDescribed;
-using corvimo::testing::NodeOf;
+using corvimo::test::AccessibleNode;
+using corvimo::test::ExpectWellDescribed;
+using corvimo::test::NodeOf;
 
 struct Language {
   const char* name;
@@ -110,7 +110,7 @@ TEST_F(ReportWindowTest, EnglishNamesReadAsTheOperatorSeesThem) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << c.control << "(" << c.index << ")");
       const AccessibleNode node = Node(report, c.control, c.index);
-      EXPECT_EQ(node.role, c.role) << corvimo::testing::RoleName(node.role).toStdString();
+      EXPECT_EQ(node.role, c.role) << corvimo::test::RoleName(node.role).toStdString();
       EXPECT_EQ(node.name, QString::fromUtf8(c.name));
     }
     EXPECT_EQ(Node(report, "lblSeqNum").name, QStringLiteral("1"));

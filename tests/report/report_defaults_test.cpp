@@ -6,6 +6,7 @@
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
 #include "report_fixture.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "touch/form_keyboard.h"
 
@@ -164,7 +165,7 @@ TEST_F(ReportWindowTest, RecordsTheLibraryRefusesAreReported) {
   automation::Call(library_, QStringLiteral("FinishCommandList"));  // the list takes no more records
   QString first, second;
   const ReportRun run = RunReport([&](FormInspectionRpt& report) { test::Click(Button(report, "cmdOK")); },
-                                  {AnswerMessage(1, &first), AnswerMessage(1, &second)});
+                                  {test::AnswerMessageWith(1, &first), test::AnswerMessageWith(1, &second)});
   EXPECT_EQ(first, Str(121060));
   EXPECT_EQ(second, Str(121060));
   EXPECT_EQ(run.result, 1);
@@ -190,7 +191,7 @@ TEST_F(ReportWindowTest, AHostThatEndsTheJobWhileARefusedRecordIsReportedEndsThe
           window->Unload();
           automation::Call(Agent(), QStringLiteral("Terminate"));
           unloaded = !window->IsLoaded();
-          AnswerMessage(1)(message);
+          test::AnswerMessageWith(1)(message);
         }});
     // One message, and the report stops there: the list keeps only the end
     // record it was closed with.

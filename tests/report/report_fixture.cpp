@@ -4,6 +4,7 @@
 #include "forms/beep.h"
 #include "host/command_executor.h"
 #include "support/modal_answers.h"
+#include "support/scripted_machine.h"
 #include "sys/locale.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
@@ -40,22 +41,6 @@ class IdleWizard : public agent::WizardWindow {
 
 constexpr int kReportFallbackMs = 20000;
 
-// The virtual CMM behind the context, refusing some commands.
-class RefusingMachine : public host::CommandExecutor {
- public:
-  RefusingMachine(std::shared_ptr<host::VirtualCmm> cmm, QStringList refused)
-      : cmm_(std::move(cmm)), refused_(std::move(refused)) {}
-  int Execute(const QString& command) override {
-    if (!refused_.contains(command)) return static_cast<int>(cmm_->Execute(command));
-    cmm_->Store()->SetStatus(2);
-    return 2;
-  }
-
- private:
-  std::shared_ptr<host::VirtualCmm> cmm_;
-  QStringList refused_;
-};
-
 }  // namespace
 
 void ReportWindowTest::SetUp() {
@@ -85,7 +70,7 @@ void ReportWindowTest::TearDown() {
 
 void ReportWindowTest::StartHost(const host::InstallationOptions& installation,
                                  host::SimulatedHostOptions options) {
-  install_ = std::make_unique<test_support::HostInstallation>(installation);
+  install_ = std::make_unique<test::HostInstallation>(installation);
   ASSERT_TRUE(install_->Ok()) << install_->Error().toStdString();
   // The context points at the installation; the test's settings decide the
   // rest.
@@ -147,7 +132,7 @@ void ReportWindowTest::SetTolerancing(bool limits, bool mmc) {
 }
 
 void ReportWindowTest::RefuseCommands(const QStringList& refused) {
-  host_->Context()->SetExecutor(std::make_shared<RefusingMachine>(host_->Cmm(), refused));
+  host_->Context()->SetExecutor(std::make_shared<test::ScriptedMachine>(*host_, test::Refuse(refused)));
 }
 
 void ReportWindowTest::MeasureOn(const host::InstallationOptions& installation,
@@ -274,23 +259,6 @@ void ClickText(forms::Control* box) {
   QWidget* target = box->Widget();
   if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
   QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
-}
-
-std::function<void(forms::Form&)> AnswerMessage(std::int16_t code, QString* text) {
-  return [code, text](forms::Form& box) {
-    if (text != nullptr) {
-      if (auto* label = dynamic_cast<forms::Label*>(box.FindControl(QStringLiteral("lblMsg"))))
-        *text = label->Caption();
-    }
-    for (int i = 1; i <= 3; ++i) {
-      forms::Control* button = box.FindControl(QStringLiteral("cmdButton"), i);
-      if (button != nullptr && button->Tag() == QString::number(code)) {
-        test::Click(button);
-        return;
-      }
-    }
-    ADD_FAILURE() << "the message box \"" << box.Caption().toStdString() << "\" has no button " << code;
-  };
 }
 
 }  // namespace corvimo::report::testing

@@ -103,7 +103,7 @@ class ReportWindowTest : public ::testing::Test {
 
  protected:
   test::ContextServerStub contextServer_;
-  std::unique_ptr<test_support::HostInstallation> install_;
+  std::unique_ptr<test::HostInstallation> install_;
   std::unique_ptr<host::SimulatedHost> host_;
   std::shared_ptr<agent::Measure> agent_;
   automation::ObjectRef agentRef_;
@@ -114,8 +114,5 @@ class ReportWindowTest : public ::testing::Test {
 // A click into a text box where the operator clicks: on its text area (a
 // multi-line box is a scroll area, and the click lands on its viewport).
 void ClickText(forms::Control* box);
-
-// Answers a message box with the button of a code (1 OK, 6 Yes, 7 No).
-std::function<void(forms::Form&)> AnswerMessage(std::int16_t code, QString* text = nullptr);
 
 }  // namespace corvimo::report::testing

@@ -5,6 +5,7 @@
 
 #include "forms/beep.h"
 #include "report_fixture.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "sys/locale.h"
 #include "text/string_res.h"
@@ -85,8 +86,11 @@ TEST_F(ReportWindowTest, APlusToleranceIsSymmetricOnlyUnderBilateralTolerancing)
     MeasureBoltCircle();
     ASSERT_FALSE(HasFatalFailure());
     const double minus = HostValue(2, 3);
-    // The upper limit a little wider, as the operator types it.
-    const double plus = limits ? QString::number(HostValue(2, 2) + 0.05, 'f', 4).toDouble() : 0.2;
+    // The upper limit (0.1 on the host) a little wider, as the operator types it.
+    if (limits) {
+      ASSERT_DOUBLE_EQ(HostValue(2, 2), 0.1);
+    }
+    const double plus = limits ? 0.15 : 0.2;
     QStringList commands, titles;
     const ReportRun run = RunReport([&](FormInspectionRpt& report) {
       titles = ColumnTitles(report);
@@ -103,7 +107,7 @@ TEST_F(ReportWindowTest, APlusToleranceIsSymmetricOnlyUnderBilateralTolerancing)
     EXPECT_EQ(titles[kMinus], limits ? Str(121064) : Str(121053));
     ASSERT_FALSE(run.records.isEmpty());
     if (limits) {
-      EXPECT_EQ(run.records.first(), QStringLiteral("DV 2,2,%1").arg(RecordValueText(plus)));
+      EXPECT_EQ(run.records.first(), QStringLiteral("DV 2,2,.15"));
     } else {
       EXPECT_EQ(run.records.mid(0, 2), (QStringList{"DV 2,2,.2", "DV 2,3,.2"}));
     }
@@ -138,7 +142,7 @@ TEST_F(ReportWindowTest, AHostThatCannotEvaluateKeepsTheOldValuesAndSaysSo) {
         shownAfter = DataBox(report, kLineX, kNominal)->Text();
         test::Click(Button(report, "cmdOK"));
       },
-      {AnswerMessage(1, &told)});
+      {test::AnswerMessageWith(1, &told)});
   EXPECT_EQ(told, text::FormatResString(121062, automation::Variant("X")));
   EXPECT_EQ(shownAfter, Shown(nominal));
   EXPECT_EQ(HostValue(2, 1), nominal);

@@ -6,6 +6,7 @@
 
 #include "platform/help.h"
 #include "report_fixture.h"
+#include "support/message_answers.h"
 #include "support/help_opener.h"
 #include "support/modal_answers.h"
 #include "text/string_res.h"
@@ -72,7 +73,7 @@ TEST_F(ReportHelpTest, HelpThatNothingOpensSaysSo) {
           test::Click(Button(report, "cmdHelp"));
           test::Click(Button(report, "cmdCancel"));
         },
-        {AnswerMessage(1, &message)});
+        {test::AnswerMessageWith(1, &message)});
     EXPECT_EQ(run.result, 2);
     const QString expected = c.helpFile
                                  ? text::FormatResString(c.message, Variant(platform::CurrentHelpFile()))

@@ -193,18 +193,22 @@ TEST_F(ReportWindowTest, LeavingNomTolScrolledDownKeepsTheWindowOpen) {
 }
 
 TEST_F(ReportWindowTest, ASecondTabChangeWhileTheFirstWaitsForTheHostIsRefused) {
-  host::SimulatedHostOptions options;
-  options.context.machineTimeMs = 150;  // each command takes a while
-  MeasureOn({}, options);
+  MeasureOn();
   ASSERT_FALSE(HasFatalFailure());
+  // From now on each command takes the machine a while.
+  Host().Context()->Settings().machineTimeMs = 150;
   int selected = -1;
   bool nomTolShown = false, formatShown = true;
   RunReport([&](FormInspectionRpt& report) {
     auto* strip = dynamic_cast<forms::TabStrip*>(report.FindControl("tabReport"));
-    // The operator clicks Format again while NomTol still waits for the host.
-    QTimer::singleShot(50, [strip] { strip->SetSelectedIndex(0); });
+    // The operator clicks Format again while NomTol still waits for the host:
+    // as soon as the machine has the command NomTol posted.
+    QTimer::singleShot(0, [this, strip] {
+      ASSERT_TRUE(forms::WaitUntil([this] { return Host().Context()->QueuedCount() > 0; }, 5000));
+      strip->SetSelectedIndex(0);
+    });
     strip->SetSelectedIndex(1);
-    forms::WaitUntil([] { return false; }, 400);
+    EXPECT_TRUE(Host().Context()->WaitUntilIdle(10000));
     selected = strip->SelectedIndex();
     nomTolShown = Picture(report, "picAgent", 1)->Visible();
     formatShown = Picture(report, "picAgent", 0)->Visible();

@@ -2,6 +2,7 @@
 
 #include "automation/collection.h"
 #include "automation/error.h"
+#include "support/automation_errors.h"
 #include "report/feature_name.h"
 #include "report/grid_values.h"
 #include "report/report_layout_lists.h"
@@ -19,6 +20,7 @@ namespace corvimo::report {
 namespace {
 
 using automation::Variant;
+using corvimo::test::ErrorOf;
 
 class ReportTextsTest : public ::testing::Test {
  protected:
@@ -43,14 +45,6 @@ class ReportTextsTest : public ::testing::Test {
     QStringList rows;
     for (int o = 0; o < layout.RowsSelected(); ++o) rows << layout.GetRowMnemonic(layout.RowOrderToIndex(o));
     return rows;
-  }
-  static long ErrorOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const automation::AutomationError& e) {
-      return e.Number();
-    }
-    return 0;
   }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
 #include "report_fixture.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "text/string_res.h"
 
@@ -124,7 +125,7 @@ TEST_F(ReportWindowTest, RejectedNamesKeepTheWindowOpen) {
     if (!c.rejected) continue;
     messages.push_back([&texts](forms::Form& box) {
       texts << dynamic_cast<forms::Label*>(box.FindControl("lblMsg"))->Caption();
-      AnswerMessage(1)(box);
+      test::AnswerMessageWith(1)(box);
     });
   }
   QStringList stillOpen;
@@ -167,7 +168,7 @@ TEST_F(ReportWindowTest, ARejectedNameOnTheNomTolTabBringsTheNameBack) {
         Box(report, "txtFeatureName")->SetText("BC2");
         test::Click(Button(report, "cmdOK"));
       },
-      {AnswerMessage(1)});
+      {test::AnswerMessageWith(1)});
   EXPECT_TRUE(open);
   EXPECT_EQ(tab, 0);
   EXPECT_EQ(run.result, 1);
@@ -192,7 +193,7 @@ TEST_F(ReportWindowTest, ANameUsedBeforeIsAskedAbout) {
         fileAfterNo = IniText(InfoFile());
         test::Click(Button(report, "cmdOK"));  // Yes
       },
-      {AnswerMessage(7, &question), AnswerMessage(6)});
+      {test::AnswerMessageWith(7, &question), test::AnswerMessageWith(6)});
   EXPECT_EQ(question, text::FormatResString(121058, Variant("BC1")));
   EXPECT_TRUE(openAfterNo);
   EXPECT_EQ(fileAfterNo, fileBefore);
@@ -221,7 +222,7 @@ TEST_F(ReportWindowTest, EachButtonLeavesItsRecordsAndLayout) {
     ASSERT_FALSE(HasFatalFailure());
     const double nominal = HostValue(2, 1);
     std::vector<std::function<void(forms::Form&)>> more;
-    if (c.records) more.push_back(AnswerMessage(6));
+    if (c.records) more.push_back(test::AnswerMessageWith(6));
     const ReportRun run = RunReport(
         [&](FormInspectionRpt& report) {
           // A correction on the way: Cancel must take it back.
@@ -254,7 +255,7 @@ TEST_F(ReportWindowTest, NoProgramInformationFileIsToldAndNothingIsCounted) {
   ASSERT_FALSE(HasFatalFailure());
   QString told;
   const ReportRun run = RunReport([&](FormInspectionRpt& report) { test::Click(Button(report, "cmdOK")); },
-                                  {}, {AnswerMessage(1, &told)});
+                                  {}, {test::AnswerMessageWith(1, &told)});
   EXPECT_EQ(told, Str(121059));
   // The label starts from 1, and OK with it is not an error.
   EXPECT_EQ(run.result, 1);

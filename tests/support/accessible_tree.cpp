@@ -10,7 +10,7 @@
 
 #include <map>
 
-namespace corvimo::testing {
+namespace corvimo::test {
 namespace {
 
 void Walk(QAccessibleInterface* iface, const std::map<const QObject*, forms::Control*>& controls,
@@ -165,4 +165,4 @@ void ExpectWellDescribed(const forms::Form& form, const QStringList& decorative)
   }
 }
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

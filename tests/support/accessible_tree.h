@@ -15,7 +15,7 @@
 // accessibility bus (AT-SPI), each object with its role, name and state.
 // The checks look only at what the operator can see: the name of a control
 // must be what its caption, or the caption of its label, shows.
-namespace corvimo::testing {
+namespace corvimo::test {
 
 struct AccessibleNode {
   QAccessible::Role role = QAccessible::NoRole;
@@ -51,4 +51,4 @@ QString RoleName(QAccessible::Role role);
 // Each fault is reported with the object's path.
 void ExpectWellDescribed(const forms::Form& form, const QStringList& decorative = {});
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

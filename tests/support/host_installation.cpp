@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace corvimo::test_support {
+namespace corvimo::test {
 
-HostInstallation::HostInstallation(const host::InstallationOptions& options) {
-  if (qEnvironmentVariableIsSet("CORVIMO_REGISTRY")) previousRegistry_ = qgetenv("CORVIMO_REGISTRY");
+HostInstallation::HostInstallation(const host::InstallationOptions& options) : registryVariable_("CORVIMO_REGISTRY") {
   if (!folder_.isValid()) {
     error_ = QStringLiteral("No temporary folder: ") + folder_.errorString();
   } else {
@@ -15,15 +14,9 @@ HostInstallation::HostInstallation(const host::InstallationOptions& options) {
     ADD_FAILURE() << "Host installation not laid out: " << error_.toStdString();
     return;
   }
-  qputenv("CORVIMO_REGISTRY", installation_->registryFile.toLocal8Bit());
+  registryVariable_.Set(installation_->registryFile.toLocal8Bit());
 }
 
-HostInstallation::~HostInstallation() {
-  if (previousRegistry_) {
-    qputenv("CORVIMO_REGISTRY", *previousRegistry_);
-  } else {
-    qunsetenv("CORVIMO_REGISTRY");
-  }
-}
+HostInstallation::~HostInstallation() = default;
 
-}  // namespace corvimo::test_support
+}  // namespace corvimo::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/scoped_environment.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -12,9 +14,9 @@
 // value comes back afterwards), so RegEntry, the settings locations and the
 // string resources read this installation.
 //
-//   test_support::HostInstallation install;
+//   test::HostInstallation install;
 //   host::SimulatedHost host(&install.Get());
-namespace corvimo::test_support {
+namespace corvimo::test {
 
 class HostInstallation {
  public:
@@ -30,10 +32,10 @@ class HostInstallation {
   const QString& Error() const { return error_; }
 
  private:
+  ScopedEnvironmentVariable registryVariable_;  // back as it was when the installation goes
   QTemporaryDir folder_;
   std::optional<host::Installation> installation_;
   QString error_;
-  std::optional<QByteArray> previousRegistry_;
 };
 
-}  // namespace corvimo::test_support
+}  // namespace corvimo::test

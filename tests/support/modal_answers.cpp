@@ -13,7 +13,14 @@ ModalAnswers::ModalAnswers(int fallbackMs)
     : fallbackMs_(fallbackMs),
       observerId_(forms::AddModalObserver([this](forms::Form& form) { OnModalShown(form); })) {}
 
-ModalAnswers::~ModalAnswers() { forms::RemoveModalObserver(observerId_); }
+ModalAnswers::~ModalAnswers() {
+  forms::RemoveModalObserver(observerId_);
+  if (Pending() > 0) {
+    ADD_FAILURE() << Pending() << " of " << answers_.size()
+                  << " modal answers never used: their windows did not appear (windows seen: \""
+                  << captions_.join(QStringLiteral("\", \"")).toStdString() << "\")";
+  }
+}
 
 ModalAnswers& ModalAnswers::Then(std::function<void(forms::Form&)> answer) {
   answers_.push_back(std::move(answer));

@@ -23,7 +23,10 @@ class QTimer;
 // Each answer runs inside the modal wait once the window is active. If the
 // window is still shown modally when the fallback time has passed since it
 // appeared, or a modal window appears with no answer left, the window is
-// unloaded (hidden if it refuses) and the test fails: nothing hangs.
+// unloaded (hidden if it refuses) and the test fails: nothing hangs. An
+// answer still unused when the object goes fails the test too: the window it
+// was written for never appeared, so whatever the answer checks went
+// unchecked.
 namespace corvimo::test {
 
 class ModalAnswers {

@@ -2,12 +2,16 @@
 
 #include <QtGlobal>
 
-namespace corvimo::testing {
+namespace corvimo::test {
 
 ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const std::optional<QByteArray>& value)
     : name_(name) {
   if (qEnvironmentVariableIsSet(name)) previous_ = qgetenv(name);
   Set(value);
+}
+
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name) : name_(name) {
+  if (qEnvironmentVariableIsSet(name)) previous_ = qgetenv(name);
 }
 
 ScopedEnvironmentVariable::~ScopedEnvironmentVariable() { Set(previous_); }
@@ -20,4 +24,4 @@ void ScopedEnvironmentVariable::Set(const std::optional<QByteArray>& value) {
   }
 }
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

@@ -7,14 +7,16 @@
 // or unset, and afterwards exactly as it was before (set, set to empty text,
 // or unset), so a test leaves nothing behind for the tests after it.
 //
-//   testing::ScopedEnvironmentVariable viewer("CORVIMO_CHM_VIEWER", "chm-viewer");
-//   testing::ScopedEnvironmentVariable none("CORVIMO_HELP_VIEWER", std::nullopt);
-namespace corvimo::testing {
+//   test::ScopedEnvironmentVariable viewer("CORVIMO_CHM_VIEWER", "chm-viewer");
+//   test::ScopedEnvironmentVariable none("CORVIMO_HELP_VIEWER", std::nullopt);
+namespace corvimo::test {
 
 class ScopedEnvironmentVariable {
  public:
   // nullopt unsets the variable.
   ScopedEnvironmentVariable(const char* name, const std::optional<QByteArray>& value);
+  // Leaves the variable as it is for now; Set changes it later.
+  explicit ScopedEnvironmentVariable(const char* name);
   ~ScopedEnvironmentVariable();
   ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
   ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
@@ -27,4 +29,4 @@ class ScopedEnvironmentVariable {
   std::optional<QByteArray> previous_;
 };
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

@@ -1,26 +1,19 @@
 #include "support/scoped_registry.h"
 
+#include "sys/reg_file.h"
+
 #include <QFile>
 
-namespace corvimo::testing {
+namespace corvimo::test {
 
-ScopedRegistry::ScopedRegistry() : path_(dir_.filePath(QStringLiteral("registry.reg"))) {
-  hadPrevious_ = qEnvironmentVariableIsSet("CORVIMO_REGISTRY");
-  previous_ = qgetenv("CORVIMO_REGISTRY");
-  qputenv("CORVIMO_REGISTRY", QFile::encodeName(path_));
-}
+ScopedRegistry::ScopedRegistry()
+    : path_(dir_.filePath(QStringLiteral("registry.reg"))), variable_("CORVIMO_REGISTRY", QFile::encodeName(path_)) {}
 
-ScopedRegistry::~ScopedRegistry() {
-  if (hadPrevious_) {
-    qputenv("CORVIMO_REGISTRY", previous_);
-  } else {
-    qunsetenv("CORVIMO_REGISTRY");
-  }
-}
+ScopedRegistry::~ScopedRegistry() = default;
 
 void ScopedRegistry::Write(const QString& body) const {
   WriteBytes(
-      (QStringLiteral("Windows Registry Editor Version 5.00\n\n") + body + QLatin1Char('\n')).toUtf8());
+      (QString::fromLatin1(sys::RegFile::kHeader) + QStringLiteral("\n\n") + body + QLatin1Char('\n')).toUtf8());
 }
 
 void ScopedRegistry::WriteBytes(const QByteArray& bytes) const {
@@ -33,4 +26,4 @@ QByteArray ScopedRegistry::Bytes() const {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

@@ -4,10 +4,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/scoped_environment.h"
+
 // A registry hive of its own for one test: a temporary folder whose
 // registry.reg CORVIMO_REGISTRY points at while the object lives. The hive
 // starts missing (an empty registry) unless the test writes one.
-namespace corvimo::testing {
+namespace corvimo::test {
 
 class ScopedRegistry {
  public:
@@ -32,8 +34,7 @@ class ScopedRegistry {
  private:
   QTemporaryDir dir_;
   QString path_;
-  QByteArray previous_;
-  bool hadPrevious_ = false;
+  ScopedEnvironmentVariable variable_;
 };
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

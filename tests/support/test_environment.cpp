@@ -7,7 +7,7 @@
 
 #include "platform/help.h"
 
-namespace corvimo::testing {
+namespace corvimo::test {
 
 TestEnvironment::TestEnvironment() : folder_(QDir::tempPath() + QStringLiteral("/corvimo-test-XXXXXX")) {
   if (!folder_.isValid()) {
@@ -34,4 +34,4 @@ TestEnvironment::TestEnvironment() : folder_(QDir::tempPath() + QStringLiteral("
   platform::SetHelpOpenerForTesting([](const QUrl&) { return false; });
 }
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

@@ -19,7 +19,7 @@
 //
 // The test main makes one before anything else and keeps it to the end; the
 // folder is removed then.
-namespace corvimo::testing {
+namespace corvimo::test {
 
 class TestEnvironment {
  public:
@@ -34,4 +34,4 @@ class TestEnvironment {
   QTemporaryDir folder_;
 };
 
-}  // namespace corvimo::testing
+}  // namespace corvimo::test

@@ -13,7 +13,7 @@
 #include "support/test_environment.h"
 
 int main(int argc, char** argv) {
-  const corvimo::testing::TestEnvironment environment;  // a throw-away hive, no help viewer
+  const corvimo::test::TestEnvironment environment;  // a throw-away hive, no help viewer
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
 #include <memory>
 
 #include "support/scoped_environment.h"
@@ -17,7 +21,7 @@
 #include "sys/registry.h"
 
 namespace reg = corvimo::sys::registry;
-using corvimo::testing::ScopedEnvironmentVariable;
+using corvimo::test::ScopedEnvironmentVariable;
 
 namespace {
 
@@ -39,11 +43,28 @@ std::unique_ptr<QTemporaryDir> MakeDir() {
   return std::make_unique<QTemporaryDir>();
 }
 
-std::unique_ptr<QProcess> StartWriter(const QString& kind, const QString& writer, const QString& file) {
+// The start barrier: each writer says it is ready with a file of its own in
+// the barrier folder, then waits for the file that lets both go. Without it
+// one writer could be done before the other has started, and nothing would
+// have been written at the same time.
+QString ReadyFile(const QString& barrier, const QString& writer) { return barrier + QStringLiteral("/ready-") + writer; }
+QString GoFile(const QString& barrier) { return barrier + QStringLiteral("/go"); }
+
+bool WaitForFile(const QString& path, const std::function<bool()>& giveUp = [] { return false; }) {
+  QDeadlineTimer deadline(30000);
+  while (!QFileInfo::exists(path)) {
+    if (deadline.hasExpired() || giveUp()) return false;
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+std::unique_ptr<QProcess> StartWriter(const QString& kind, const QString& writer, const QString& file,
+                                      const QString& barrier) {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("CORVIMO_TEST_WRITER"),
-             kind + QLatin1Char(':') + writer + QLatin1Char(':') + file);
+             kind + QLatin1Char(':') + writer + QLatin1Char(':') + file + QLatin1Char(':') + barrier);
   process->setProcessEnvironment(env);
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process->start(QCoreApplication::applicationFilePath(),
@@ -75,10 +96,18 @@ bool NamesIn(const QString& kind, const QString& file, QSet<QString>& names) {
 }
 
 void RunTwoWriters(const QString& kind, const QString& file) {
-  auto a = StartWriter(kind, QStringLiteral("A"), file);
-  auto b = StartWriter(kind, QStringLiteral("B"), file);
+  QTemporaryDir barrier;
+  ASSERT_TRUE(barrier.isValid());
+  auto a = StartWriter(kind, QStringLiteral("A"), file, barrier.path());
+  auto b = StartWriter(kind, QStringLiteral("B"), file, barrier.path());
   ASSERT_TRUE(a->waitForStarted(10000));
   ASSERT_TRUE(b->waitForStarted(10000));
+  const auto ended = [&a, &b] { return a->state() == QProcess::NotRunning || b->state() == QProcess::NotRunning; };
+  ASSERT_TRUE(WaitForFile(ReadyFile(barrier.path(), QStringLiteral("A")), ended)) << "writer A never got ready";
+  ASSERT_TRUE(WaitForFile(ReadyFile(barrier.path(), QStringLiteral("B")), ended)) << "writer B never got ready";
+  QFile go(GoFile(barrier.path()));
+  ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+  go.close();
 
   // While they write, every snapshot parses and holds at least what the one
   // before it held: nothing written is ever lost.
@@ -140,10 +169,11 @@ TEST(ConcurrentWrites, TwoProcessesWritingIntoOneIniFileLoseNothing) {
 // The writer side, started by the tests above.
 TEST(ConcurrentWrites, DISABLED_WriterProcess) {
   const QStringList role = qEnvironmentVariable("CORVIMO_TEST_WRITER").split(QLatin1Char(':'));
-  ASSERT_EQ(role.size(), 3);
+  ASSERT_EQ(role.size(), 4);
   const QString& kind = role[0];
   const QString& writer = role[1];
   const QString& file = role[2];
+  const QString& barrier = role[3];
   // The writer is a test program too, with a throw-away hive of its own;
   // the hive it shares with the other writer is named in its role.
   const ScopedEnvironmentVariable registry("CORVIMO_REGISTRY", QFile::encodeName(file));
@@ -153,6 +183,10 @@ TEST(ConcurrentWrites, DISABLED_WriterProcess) {
                              QStringLiteral("SOFTWARE\\Tarnwick\\Stress"), key),
               reg::Status::Ok);
   }
+  QFile ready(ReadyFile(barrier, writer));
+  ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+  ready.close();
+  ASSERT_TRUE(WaitForFile(GoFile(barrier))) << "never let go";
   for (int i = 0; i < kValuesPerWriter; ++i) {
     if (kind == QLatin1String("reg")) {
       ASSERT_EQ(reg::SetStringValue(key, ValueName(writer, i), ValueData(writer, i)), reg::Status::Ok);

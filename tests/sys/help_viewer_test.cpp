@@ -15,7 +15,7 @@
 using corvimo::sys::HelpFormat;
 using corvimo::sys::HelpViewerProgram;
 using corvimo::sys::LaunchHelpViewer;
-using corvimo::testing::ScopedEnvironmentVariable;
+using corvimo::test::ScopedEnvironmentVariable;
 
 namespace {
 

@@ -17,7 +17,7 @@ RegFile Parsed(const QByteArray& text) {
 }
 
 RegFile ParsedBody(const char* body) {
-  return Parsed(QByteArray("Windows Registry Editor Version 5.00\r\n\r\n") + body);
+  return Parsed(QByteArray(RegFile::kHeader) + "\r\n\r\n" + body);
 }
 
 // The value's data as the ANSI functions give it; "<missing>" or "<bad>".
@@ -96,6 +96,7 @@ TEST(RegFile, RewritingKeepsOtherTypesAndCommentsAsTheyStood) {
   ASSERT_TRUE(hive.SetString(kKey, QStringLiteral("Added"), QStringLiteral("v")));
   const QByteArray written = hive.Serialize();
   EXPECT_TRUE(written.contains(other)) << written.toStdString();
+  // The header line other tools look for, as they spell it.
   EXPECT_TRUE(written.startsWith("Windows Registry Editor Version 5.00\r\n\r\n"));
   // And what we write reads the same again.
   EXPECT_EQ(Parsed(written).Serialize(), written);
@@ -114,9 +115,8 @@ TEST(RegFile, DataWithLineBreaksIsKeptExactly) {
 }
 
 TEST(RegFile, ReadsTheEncodingsOfRegistryExports) {
-  const QString body = QStringLiteral(
-      "Windows Registry Editor Version 5.00\r\n\r\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\r\n\"Name\"=\"Müller Ω\"\r\n");
+  const QString body = QString::fromLatin1(RegFile::kHeader) +
+                       QStringLiteral("\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\r\n\"Name\"=\"Müller Ω\"\r\n");
   QByteArray utf16("\xFF\xFE");
   utf16.append(reinterpret_cast<const char*>(body.utf16()), body.size() * 2);
   for (const QByteArray& bytes : {utf16, body.toUtf8(), QByteArray("\xEF\xBB\xBF") + body.toUtf8()}) {

@@ -10,8 +10,8 @@
 #include "sys/reg_file.h"
 
 namespace reg = corvimo::sys::registry;
-using corvimo::testing::ScopedEnvironmentVariable;
-using corvimo::testing::ScopedRegistry;
+using corvimo::test::ScopedEnvironmentVariable;
+using corvimo::test::ScopedRegistry;
 using reg::Status;
 
 namespace {
@@ -36,9 +36,8 @@ TEST(Registry, AMissingHiveIsEmptyAndTheFirstWriteCreatesItWithItsFolder) {
   ASSERT_EQ(reg::SetStringValue(key, QStringLiteral("Name"), QStringLiteral("v")), Status::Ok);
   QFile file(nested);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(),
-            "Windows Registry Editor Version "
-            "5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick]\r\n\"Name\"=\"v\"\r\n\r\n");
+  EXPECT_EQ(file.readAll(), QByteArray(corvimo::sys::RegFile::kHeader) +
+                                "\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick]\r\n\"Name\"=\"v\"\r\n\r\n");
 }
 
 TEST(Registry, AHiveWeCannotWriteHidesItsKeys) {
@@ -76,7 +75,7 @@ TEST(Registry, AWriteThroughALinkReplacesTheFileItNames) {
   const QString real = registry.Folder() + QStringLiteral("/exported.reg");
   QFile file(real);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick]\r\n");
+  file.write(QByteArray(corvimo::sys::RegFile::kHeader) + "\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick]\r\n");
   file.close();
   ASSERT_TRUE(QFile::link(real, registry.Path()));
   QString key;

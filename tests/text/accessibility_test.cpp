@@ -14,8 +14,8 @@
 namespace corvimo::text {
 namespace {
 
-using corvimo::testing::AccessibleNode;
-using corvimo::testing::NodeOf;
+using corvimo::test::AccessibleNode;
+using corvimo::test::NodeOf;
 
 class MessageBoxAccessibilityTest : public ::testing::Test {
  protected:
@@ -51,8 +51,8 @@ TEST_F(MessageBoxAccessibilityTest, EveryButtonGroupInEveryLanguageReadsAsAnAler
       answers.Then([&](forms::Form& form) {
         auto& box = dynamic_cast<FrmMessageBox&>(form);
         // The icon says nothing the alert and its text do not say.
-        corvimo::testing::ExpectWellDescribed(box, {QStringLiteral("picIcon")});
-        const AccessibleNode window = corvimo::testing::AccessibleTree(box).front();
+        corvimo::test::ExpectWellDescribed(box, {QStringLiteral("picIcon")});
+        const AccessibleNode window = corvimo::test::AccessibleTree(box).front();
         EXPECT_EQ(window.role, QAccessible::AlertMessage);
         EXPECT_EQ(window.name, QStringLiteral("Measuring"));
         EXPECT_EQ(NodeOf(box, box.MessageLabel()).name, message);

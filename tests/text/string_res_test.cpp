@@ -9,6 +9,7 @@
 
 #include "automation/error.h"
 #include "platform/reg_entry.h"
+#include "support/scoped_environment.h"
 #include "sys/program_folder.h"
 #include "sys/string_table.h"
 
@@ -26,8 +27,7 @@ class StringResTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(root_.isValid());
-    savedRegistry_ = qgetenv("CORVIMO_REGISTRY");
-    qputenv("CORVIMO_REGISTRY", root_.filePath("registry.reg").toUtf8());
+    registryVariable_.Set(QFile::encodeName(root_.filePath("registry.reg")));
     ASSERT_TRUE(QDir(root_.path()).mkpath("program"));
     ASSERT_TRUE(QDir(root_.path()).mkpath("install/Bin"));
     sys::SetProgramFolderForTesting(root_.filePath("program"));
@@ -38,11 +38,6 @@ class StringResTest : public ::testing::Test {
     ResetStringResForTesting();
     sys::SetProgramFolderForTesting({});
     platform::SetRegistryMessageSource({});
-    if (savedRegistry_.isNull()) {
-      qunsetenv("CORVIMO_REGISTRY");
-    } else {
-      qputenv("CORVIMO_REGISTRY", savedRegistry_);
-    }
   }
 
   // Key "Common" with the install folder (in the system's "\" form) and,
@@ -68,7 +63,7 @@ class StringResTest : public ::testing::Test {
   }
 
   QTemporaryDir root_;
-  QByteArray savedRegistry_;
+  corvimo::test::ScopedEnvironmentVariable registryVariable_{"CORVIMO_REGISTRY"};
 };
 
 TEST_F(StringResTest, AnswersEmptyTextUntilInitialized) {

@@ -18,8 +18,8 @@
 namespace corvimo::touch {
 namespace {
 
-using corvimo::testing::AccessibleNode;
-using corvimo::testing::NodeOf;
+using corvimo::test::AccessibleNode;
+using corvimo::test::NodeOf;
 
 struct Condition {
   const char* language;
@@ -60,8 +60,8 @@ TEST_F(TouchAccessibilityTest, KeypadDescribesEachKeyInEveryLanguage) {
     auto keypad = std::make_shared<FormKeypad>();
     test::ModalAnswers answers;
     answers.Then([&](forms::Form& form) {
-      corvimo::testing::ExpectWellDescribed(form);
-      EXPECT_EQ(corvimo::testing::AccessibleTree(form).front().name, Shown(110035));
+      corvimo::test::ExpectWellDescribed(form);
+      EXPECT_EQ(corvimo::test::AccessibleTree(form).front().name, Shown(110035));
       EXPECT_EQ(Node(form, "cmdSeven").name, QStringLiteral("7"));
       EXPECT_EQ(Node(form, "cmdEnter").name, Shown(110036));
       EXPECT_EQ(Node(form, "cmdClear").name, Shown(110037));
@@ -89,7 +89,7 @@ TEST_F(TouchAccessibilityTest, KeyboardDescribesEachKeyInEveryLanguage) {
     auto keyboard = std::make_shared<FormKeyboard>();
     test::ModalAnswers answers;
     answers.Then([&](forms::Form& form) {
-      corvimo::testing::ExpectWellDescribed(form);
+      corvimo::test::ExpectWellDescribed(form);
       EXPECT_EQ(Node(form, "txtValue").name, QStringLiteral("Identification"));
       // The shifted character stands above the plain one, and is read so.
       EXPECT_EQ(NodeOf(form, keyboard->Key(QStringLiteral("7&"))).name, QStringLiteral("& 7"));

@@ -12,9 +12,9 @@
 namespace corvimo::wizard::test {
 namespace {
 
-using corvimo::testing::AccessibleNode;
-using corvimo::testing::ExpectWellDescribed;
-using corvimo::testing::NodeOf;
+using corvimo::test::AccessibleNode;
+using corvimo::test::ExpectWellDescribed;
+using corvimo::test::NodeOf;
 
 // The pictures that only decorate: the strip on the left, and the planes
 // under the plane options (the options say which plane is which).
@@ -134,7 +134,7 @@ TEST_F(WizardAccessibilityTest, EnglishNamesReadAsTheOperatorSeesThem) {
     SCOPED_TRACE(::testing::Message() << c.control << "(" << c.index << ") on step " << c.step);
     if (agent_->history.empty() || agent_->history.back() != c.step) Load(c.step);
     const AccessibleNode node = Node(c.control, c.index);
-    EXPECT_EQ(node.role, c.role) << corvimo::testing::RoleName(node.role).toStdString();
+    EXPECT_EQ(node.role, c.role) << corvimo::test::RoleName(node.role).toStdString();
     EXPECT_EQ(node.name, QString::fromUtf8(c.name));
   }
   // A list reads the entry it shows as its value.
@@ -143,7 +143,7 @@ TEST_F(WizardAccessibilityTest, EnglishNamesReadAsTheOperatorSeesThem) {
 }
 
 TEST_F(WizardAccessibilityTest, StatesFollowTheControls) {
-  agent_->activePlane = QStringLiteral("XY");
+  agent_->SetPlane(QStringLiteral("XY"));
   OpenIn(1033);
   Load(1);
   EXPECT_TRUE(Node("cmdBack").state.disabled) << "Back on the first page";

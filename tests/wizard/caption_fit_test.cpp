@@ -50,7 +50,7 @@ void OpenWizard(const Conditions& c, const CheckWindow& check) {
   bool touch = c.touch;
   ASSERT_TRUE(form->Initialize(agent, c.languageId, large, touch));
   form->Show();
-  agent->activePlane = QStringLiteral("XY");
+  agent->SetPlane(QStringLiteral("XY"));
   for (const std::int16_t step : {1, 2, 3, 4, 5, 7, 8, 9}) {
     agent->okToBack = step != 1;
     std::int16_t loaded = step;
@@ -121,7 +121,7 @@ class CaptionFitTest : public ::testing::TestWithParam<WindowFactory> {
     forms::Screen::ResetForTesting();
   }
 
-  corvimo::testing::ScopedRegistry registry_;
+  corvimo::test::ScopedRegistry registry_;
   corvimo::test::ContextServerStub contextServer_;
 };
 

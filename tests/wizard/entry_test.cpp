@@ -161,7 +161,7 @@ TEST_F(WizardTest, PlusToleranceThatThePageLoadChangedIsCopiedWhenLeft) {
 
 TEST_F(WizardTest, AxisTolerancesOfTheCircleGridGoToThePlanesAxes) {
   Open();
-  agent_->activePlane = QStringLiteral("ZX");  // as the step machine sets it
+  agent_->SetPlane(QStringLiteral("ZX"));  // as the step machine sets it
   Load(5);
   Enter(Data(7), QStringLiteral("0.1"));  // first axis of ZX
   Enter(Data(9), QStringLiteral("0.2"));  // second axis
@@ -284,7 +284,7 @@ TEST_F(WizardTest, DefaultsGiveTheAgentItsFirstParameters) {
   EXPECT_EQ(agent_->LibraryValue(QStringLiteral("RP1stAxisCount")).ToInteger(), 1);
   EXPECT_EQ(agent_->LibraryValue(QStringLiteral("RP2ndAxisCount")).ToInteger(), 1);
   EXPECT_EQ(agent_->probeCompType, QStringLiteral("int"));
-  EXPECT_EQ(agent_->activePlane, QStringLiteral("XY"));
+  EXPECT_EQ(agent_->ActivePlane(), QStringLiteral("XY"));
   EXPECT_EQ(agent_->LibraryValue(QStringLiteral("RPOrder")).ToInteger(), 1);
   EXPECT_EQ(Param(9)->Text(), QStringLiteral("25.0000"));
   EXPECT_EQ(Param(2)->Text(), QStringLiteral("0.0000"));
@@ -348,7 +348,7 @@ TEST_F(WizardTest, OptionsAndListsReachTheAgent) {
 TEST_F(WizardTest, ClearDirectionOptionsFollowTheLibraryAndNameTheNormalAxis) {
   automation::Let(agent_->library, QStringLiteral("ClearDirection"), Variant(static_cast<std::int16_t>(-1)));
   Open();
-  agent_->activePlane = QStringLiteral("YZ");
+  agent_->SetPlane(QStringLiteral("YZ"));
   for (const std::int16_t step : {3, 7}) {
     SCOPED_TRACE(step);
     const int plus = step == 3 ? 0 : 2;
@@ -362,7 +362,7 @@ TEST_F(WizardTest, ClearDirectionOptionsFollowTheLibraryAndNameTheNormalAxis) {
     corvimo::test::Click(Option("optClearDir", plus + 1));
   }
   // The captions follow a change of plane on the next visit.
-  agent_->activePlane = QStringLiteral("XY");
+  agent_->SetPlane(QStringLiteral("XY"));
   Load(3);
   EXPECT_EQ(Option("optClearDir", 0)->Caption(), QStringLiteral("+Z"));
   Load(7);
@@ -370,34 +370,29 @@ TEST_F(WizardTest, ClearDirectionOptionsFollowTheLibraryAndNameTheNormalAxis) {
   EXPECT_EQ(Caption("lblParam", 8), QStringLiteral("Nominal spacing along the Y axis"));
 }
 
-TEST_F(WizardTest, TouchHostOpensTheKeypadFromAPressOnABox) {
+// On a touch host a press on a box asks the agent for its keypad, with the
+// box's label as the prompt (the data boxes have none). The keypad and what
+// it enters are the agent's: tested with the real agent on a touch host in
+// tests/agent/whole_job_test.cpp.
+TEST_F(WizardTest, TouchHostAsksTheAgentForTheKeypadOnAPressOnABox) {
   agent_->touch = true;
   Open();
-  Load(3);
-  corvimo::test::ModalAnswers answers;
-  QString prompt;
-  answers.Then([&](forms::Form& keypad) {
-    prompt = dynamic_cast<forms::Label*>(keypad.FindControl(QStringLiteral("lblPrompt")))->Caption();
-    for (const char* key : {"cmdClear", "cmdFive", "cmdPeriod", "cmdFive", "cmdEnter"})
-      corvimo::test::Click(keypad.FindControl(QString::fromLatin1(key)));
-  });
-  corvimo::test::Click(Param(0));
-  EXPECT_EQ(answers.Answered(), 1);
-  EXPECT_EQ(prompt, Caption("lblParam", 0));
-  EXPECT_EQ(Param(0)->Text(), QStringLiteral("5.5"));
-  EXPECT_EQ(agent_->pointsNeeded, 6);
-
-  // The data boxes ask with no prompt.
-  Load(4);
-  answers.Then([&](forms::Form& keypad) {
-    prompt = dynamic_cast<forms::Label*>(keypad.FindControl(QStringLiteral("lblPrompt")))->Caption();
-    for (const char* key : {"cmdClear", "cmdSeven", "cmdEnter"})
-      corvimo::test::Click(keypad.FindControl(QString::fromLatin1(key)));
-  });
-  corvimo::test::Click(Data(1));
-  EXPECT_EQ(answers.Answered(), 2);
-  EXPECT_EQ(prompt, QString());
-  EXPECT_DOUBLE_EQ(agent_->x, 7);
+  struct Case {
+    std::int16_t step;
+    bool param;
+    int index;
+    const char* prompt;
+  };
+  for (const Case& c : {Case{3, true, 0, "Points per circle"}, Case{4, false, 1, ""}}) {
+    SCOPED_TRACE(c.step);
+    Load(c.step);
+    agent_->keypadRequests.clear();
+    forms::TextBox* box = c.param ? Param(c.index) : Data(c.index);
+    corvimo::test::Click(box);
+    ASSERT_EQ(agent_->keypadRequests.size(), 1u);
+    EXPECT_EQ(agent_->keypadRequests[0].first, QString::fromUtf8(c.prompt));
+    EXPECT_EQ(agent_->keypadRequests[0].second, box->Object());
+  }
 }
 
 TEST_F(WizardTest, DesktopHostTypesWithoutAKeypad) {

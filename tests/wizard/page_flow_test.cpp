@@ -84,7 +84,7 @@ TEST_F(WizardTest, PatternNominalPageShowsTheAgentsValuesRoundedAndStoresThemBac
   agent_->x = 1.23456;
   agent_->y = -2;
   agent_->z = 3;
-  agent_->activePlane = QStringLiteral("XY");
+  agent_->SetPlane(QStringLiteral("XY"));
   Open();
   Load(4);
   EXPECT_EQ(Data(0)->Text(), QStringLiteral("100.0000"));
@@ -108,7 +108,7 @@ TEST_F(WizardTest, PatternNominalPageDisablesTheNormalAxisInManualMode) {
   Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.plane) + " mode " + std::to_string(c.mode));
-    agent_->activePlane = QString::fromLatin1(c.plane);
+    agent_->SetPlane(QString::fromLatin1(c.plane));
     agent_->mode = c.mode;
     Load(4);
     for (int i = 0; i <= 3; ++i) {
@@ -140,7 +140,7 @@ TEST_F(WizardTest, CircleTolerancePageReadsThePlanesAxesFromTheLibrary) {
   Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plane);
-    agent_->activePlane = QString::fromLatin1(c.plane);
+    agent_->SetPlane(QString::fromLatin1(c.plane));
     Load(5);
     EXPECT_EQ(Caption("lblRow", 8), QString::fromLatin1(c.first));
     EXPECT_EQ(Caption("lblRow", 7), QString::fromLatin1(c.second));
@@ -171,7 +171,7 @@ TEST_F(WizardTest, RectangleTolerancePageDisablesOnlyTheNormalAxisTolerances) {
   Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plane);
-    agent_->activePlane = QString::fromLatin1(c.plane);
+    agent_->SetPlane(QString::fromLatin1(c.plane));
     Load(9);
     for (int i = 17; i <= 30; ++i) {
       const bool off = std::find(c.disabled.begin(), c.disabled.end(), i) != c.disabled.end();
@@ -217,17 +217,17 @@ TEST_F(WizardTest, ModePageDisablesAutomaticModeWithoutMachineControl) {
 }
 
 TEST_F(WizardTest, PlanePageSelectsTheAgentsPlane) {
-  const std::pair<const char*, int> cases[] = {{"XY", 0}, {"yz", 1}, {"ZX", 2}, {"", 0}};
+  const std::pair<const char*, int> cases[] = {{"XY", 0}, {"YZ", 1}, {"ZX", 2}, {"XY", 0}};
   Open();
   for (const auto& [plane, index] : cases) {
     SCOPED_TRACE(plane);
-    agent_->activePlane = QString::fromLatin1(plane);
+    agent_->SetPlane(QString::fromLatin1(plane));
     Load(2);
     EXPECT_TRUE(Option("optPlane", index)->Value());
     EXPECT_TRUE(Option("optPlane", index)->HasFocus());
   }
   corvimo::test::Click(Option("optPlane", 2));
-  EXPECT_EQ(agent_->activePlane, QStringLiteral("ZX"));
+  EXPECT_EQ(agent_->ActivePlane(), QStringLiteral("ZX"));
 }
 
 TEST_F(WizardTest, BackIsDisabledOnTheFirstPageOnly) {
@@ -306,7 +306,7 @@ TEST_F(WizardTest, HelpWithoutAHelpFileSaysSo) {
 // desktop opens a web page: the address handed to the opener is a page of
 // its own that holds that topic.
 TEST_F(WizardTest, HelpOpensTheTopicOfThePageShown) {
-  test_support::HostInstallation install;  // its Bin folder has ENUQV.chm and DEUQV.chm
+  corvimo::test::HostInstallation install;  // its Bin folder has ENUQV.chm and DEUQV.chm
   ASSERT_TRUE(install.Ok());
   const struct {
     std::int32_t language;
@@ -338,7 +338,7 @@ TEST_F(WizardTest, HelpOpensTheTopicOfThePageShown) {
 
 // Help with nothing on the machine to open it tells the operator so.
 TEST_F(WizardTest, HelpThatNothingOpensSaysSo) {
-  test_support::HostInstallation install;
+  corvimo::test::HostInstallation install;
   ASSERT_TRUE(install.Ok());
   corvimo::test::RecordingHelpOpener opener(false);  // no browser, no viewer
   Open();

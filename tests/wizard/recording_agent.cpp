@@ -2,7 +2,6 @@
 
 #include "automation/class_registry.h"
 #include "automation/error.h"
-#include "touch/form_keypad.h"
 
 #include <memory>
 
@@ -28,7 +27,8 @@ QString AsText(const Variant& v) {
 
 std::shared_ptr<RecordingAgent> RecordingAgent::Create() {
   auto agent = std::make_shared<RecordingAgent>();
-  agent->library = automation::CreateObject(QStringLiteral("KestorLibrary.KestorLibrary"));
+  agent->real = std::make_shared<agent::Measure>();
+  agent->library = agent->real->Kestor();
   automation::Call(agent->library, QStringLiteral("Initialize"));
   Variant kind(static_cast<std::int16_t>(14));
   automation::Call(agent->library, QStringLiteral("NewFeature"), {automation::ByRef(kind)});
@@ -49,6 +49,10 @@ std::pair<double, double> RecordingAgent::Tolerances(const QString& key) const {
   automation::Call(library, QStringLiteral("GetBPTolerances"),
                    {Variant(key), automation::ByRef(plus), automation::ByRef(minus)});
   return {plus.ToDouble(), minus.ToDouble()};
+}
+
+void RecordingAgent::SetPlane(const QString& plane) {
+  real->SetActivePlane(plane == QLatin1String("YZ") ? 1 : plane == QLatin1String("ZX") ? 2 : 0);
 }
 
 Variant RecordingAgent::LibraryValue(const QString& name) const { return automation::Get(library, name); }
@@ -74,6 +78,13 @@ const automation::MemberTable<RecordingAgent>& RecordingAgent::Members() {
         if constexpr (std::is_same_v<T, double>) s.*member = v.ToDouble();
         if constexpr (std::is_same_v<T, std::int16_t>) s.*member = v.ToInteger();
         return Variant();
+      });
+    };
+    // A method of the real agent: recorded, then called on it.
+    auto agentMethod = [&t](const char* name) {
+      t.Method(name, [name](Self& s, Args& a) {
+        s.Record(QString::fromLatin1(name), a);
+        return automation::Invoke(s.real, QString::fromLatin1(name), automation::CallKind::Method, a);
       });
     };
     // A property the agent hands through to the library.
@@ -106,28 +117,10 @@ const automation::MemberTable<RecordingAgent>& RecordingAgent::Members() {
     field("Advance", &Self::advance);
     field("Mode", &Self::mode);
     t.Get("AutoMode", [](Self& s, Args&) { return Variant(s.mode == 1); });
-    t.Get("ActivePlane", [](Self& s, Args&) { return Variant(s.activePlane); });
-    t.Method("SetActivePlane", [](Self& s, Args& a) {
-      s.Record(QStringLiteral("SetActivePlane"), a);
-      const std::int16_t i = ArgAt(a, 0).ToInteger();
-      s.activePlane = i == 1 ? QStringLiteral("YZ") : i == 2 ? QStringLiteral("ZX") : QStringLiteral("XY");
-      return Variant();
-    });
-    t.Method("AxisCount", [](Self& s, Args& a) {
-      s.Record(QStringLiteral("AxisCount"), a);
-      const std::int16_t axis = ArgAt(a, 0).ToInteger();
-      const Variant value = Variant(ArgAt(a, 1).ToInteger());
-      if (axis == 1) automation::Let(s.library, QStringLiteral("RP1stAxisCount"), value);
-      if (axis == 2) automation::Let(s.library, QStringLiteral("RP2ndAxisCount"), value);
-      return Variant();
-    });
-    t.Method("SetOrder", [](Self& s, Args& a) {
-      s.Record(QStringLiteral("SetOrder"), a);
-      const std::int16_t orders[] = {1, 2, -1, -2};
-      const std::int16_t i = ArgAt(a, 0).ToInteger();
-      if (i >= 0 && i < 4) automation::Let(s.library, QStringLiteral("RPOrder"), Variant(orders[i]));
-      return Variant();
-    });
+    t.Get("ActivePlane", [](Self& s, Args&) { return automation::Get(s.real, QStringLiteral("ActivePlane")); });
+    agentMethod("SetActivePlane");
+    agentMethod("AxisCount");
+    agentMethod("SetOrder");
     field("PointsNeeded", &Self::pointsNeeded);
     library("Circles", "BCCircleCount");
     library("Offset", "Offset");
@@ -149,48 +142,18 @@ const automation::MemberTable<RecordingAgent>& RecordingAgent::Members() {
       return Variant();
     });
     t.Get("Title", [](Self& s, Args&) { return Variant(s.title); });
-    t.Method("SetTolerance", [](Self& s, Args& a) {
-      s.Record(QStringLiteral("SetTolerance"), a);
-      const QString key = ArgAt(a, 0).ToString().toUpper();
-      const double value = ArgAt(a, 1).ToDouble();
-      QString axis = key.left(key.size() - 4);  // less "+TOL" or "-TOL"
-      const bool plus = key.endsWith(QLatin1String("+TOL"));
-      if (axis == QLatin1String("DIAMETER")) axis = QStringLiteral("D");
-      if (axis == QLatin1String("1")) axis = s.activePlane.left(1);
-      if (axis == QLatin1String("2")) axis = s.activePlane.right(1);
-      if (axis == QLatin1String("TP")) axis = QStringLiteral("P");
-      if (axis == QLatin1String("FM")) axis = QStringLiteral("F");
-      auto [oldPlus, oldMinus] = s.Tolerances(axis);
-      automation::Call(s.library, QStringLiteral("SetBPTolerances"),
-                       {Variant(axis), Variant(plus ? value : oldPlus), Variant(plus ? oldMinus : value)});
-      return Variant();
-    });
+    agentMethod("SetTolerance");
     field("ReportCircles", &Self::reportCircles);
-    t.Get("ClearDirection", [](Self& s, Args&) {
-      const QString plane = s.activePlane;
-      if (plane == QLatin1String("XY")) return Variant("Z");
-      if (plane == QLatin1String("YZ")) return Variant("X");
-      if (plane == QLatin1String("ZX")) return Variant("Y");
-      return Variant("");
-    });
+    t.Get("ClearDirection", [](Self& s, Args&) { return automation::Get(s.real, QStringLiteral("ClearDirection")); });
     t.Let("ClearDirection", [](Self& s, Args& a) {
       s.log << QStringLiteral("ClearDirection=") + AsText(ArgAt(a, 0));
-      automation::Let(s.library, QStringLiteral("ClearDirection"), Variant(ArgAt(a, 0).ToInteger()));
+      automation::Let(s.real, QStringLiteral("ClearDirection"), ArgAt(a, 0));
       return Variant();
     });
     t.Get("Touch", [](Self& s, Args&) { return Variant(s.touch); });
     t.Method("TouchKeyPad", [](Self& s, Args& a) {
       s.Record(QStringLiteral("TouchKeyPad"), a);
-      const automation::ObjectRef ctrl = ArgAt(a, 1).ToObject();
-      if (!s.touch || automation::Get(ctrl, QStringLiteral("Locked")).ToBool()) return Variant();
-      try {
-        auto keypad = std::make_shared<touch::FormKeypad>();
-        const double value =
-            keypad->GetDouble(ArgAt(a, 0).ToString(), automation::Get(ctrl, QStringLiteral("Text")));
-        automation::Let(ctrl, QStringLiteral("Text"), Variant(value));
-      } catch (const std::exception&) {
-        // The agent drops the keypad and passes nothing on.
-      }
+      s.keypadRequests.emplace_back(ArgAt(a, 0).ToString(), ArgAt(a, 1).ToObject());
       return Variant();
     });
     library("CharClass", "BPCharClass");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/measure.h"
 #include "automation/dispatch.h"
 #include "automation/variant.h"
 
@@ -10,13 +11,16 @@
 #include <functional>
 #include <vector>
 
-// The agent as the wizard window sees it, for the window's tests until they
-// run against the real one: the members the window calls, by name, with the
-// behaviour the agent gives them. Library-backed members go to a real feature
-// command library of the simulated host (create it with RecordingAgent::Create
-// after host::RegisterHostClasses()). Every let and method call the window
-// makes is written to the log, so a test can see what reached the agent and
-// in which order.
+// The agent as the wizard window sees it: the members the window calls, by
+// name. What is the agent's own behaviour (the active plane and the normal
+// axis it names, axis counts, the order, tolerances, the clearance direction)
+// is the real agent's: those calls go on to a real Measure, whose feature
+// command library is the simulated host's (create it with
+// RecordingAgent::Create after host::RegisterHostClasses()). The rest are
+// plain fields a test sets, and TouchKeyPad is only recorded: the keypad is
+// the agent's, tested with the real agent on a touch host. Every let and
+// method call the window makes is written to the log, so a test can see what
+// reached the agent and in which order.
 namespace corvimo::wizard::test {
 
 class RecordingAgent : public automation::DispatchObject<RecordingAgent> {
@@ -24,8 +28,15 @@ class RecordingAgent : public automation::DispatchObject<RecordingAgent> {
   static std::shared_ptr<RecordingAgent> Create();
   static const automation::MemberTable<RecordingAgent>& Members();
 
-  // The feature command library behind Kestor.
+  // The real agent the agent's own members go to, and its feature command
+  // library (Kestor).
+  std::shared_ptr<agent::Measure> real;
   automation::ObjectRef library;
+
+  // The plane as the step machine sets it ("XY", "YZ" or "ZX"), and as the
+  // agent holds it.
+  void SetPlane(const QString& plane);
+  QString ActivePlane() const { return real->ActivePlane(); }
 
   // Fields the window reads or sets.
   std::vector<std::int16_t> history;
@@ -40,7 +51,6 @@ class RecordingAgent : public automation::DispatchObject<RecordingAgent> {
   std::int16_t pointsNeeded = -1;
   std::int16_t resolution = 4;
   std::int32_t title = 119002;
-  QString activePlane;
   QString probeCompType = QStringLiteral("off");
   double x = 0;
   double y = 0;
@@ -49,6 +59,9 @@ class RecordingAgent : public automation::DispatchObject<RecordingAgent> {
   // What MainThread does; it counts its calls either way.
   std::function<void()> mainThread;
   int mainThreadCalls = 0;
+
+  // The prompt and the box of each TouchKeyPad call.
+  std::vector<std::pair<QString, automation::ObjectRef>> keypadRequests;
 
   // "Member=value" for every let, "Member(arg, ...)" for every method call.
   QStringList log;

@@ -97,7 +97,7 @@ class WizardTest : public ::testing::Test {
   }
 
   // The user's registry: empty, so no help file and no host installation.
-  corvimo::testing::ScopedRegistry registry_;
+  corvimo::test::ScopedRegistry registry_;
   // Screens other than 640 and 800 pixels ask the host's context server.
   corvimo::test::ContextServerStub contextServer_;
   std::shared_ptr<RecordingAgent> agent_;

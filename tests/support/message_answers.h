@@ -1,0 +1,35 @@
+#pragma once
+
+#include "forms/form.h"
+#include "text/frm_message_box.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// Answers for a message box, to hand to ModalAnswers::Then:
+//
+//   test::MessageSeen seen;
+//   answers.Then(test::ClickMessageButton(1, &seen));      // the first button
+//   answers.Then(test::AnswerMessageWith(7, &text));       // the button of No
+//
+// The window answered must be a message box; anything else fails the test.
+namespace corvimo::test {
+
+// What a message box showed.
+struct MessageSeen {
+  QString text;
+  QString title;
+  text::MessageIcon icon = text::MessageIcon::None;
+};
+
+// Clicks the box's button number `button` (1 is the first: OK, Yes; 2 the
+// second: Cancel, No), after keeping what it showed.
+std::function<void(forms::Form&)> ClickMessageButton(int button, MessageSeen* seen);
+std::function<void(forms::Form&)> ClickMessageButton(int button, QString* text = nullptr);
+
+// Clicks the button that answers `code` (1 OK, 2 Cancel, 6 Yes, 7 No).
+std::function<void(forms::Form&)> AnswerMessageWith(std::int16_t code, QString* text = nullptr);
+
+}  // namespace corvimo::test
