@@ -5,6 +5,10 @@
 #   scripts/setup.sh            build into ./build
 #   BUILD_DIR=out scripts/setup.sh
 #   CORVIMO_SANITIZE=1 scripts/setup.sh   AddressSanitizer + UBSan build (./build-asan)
+#   CI=true scripts/setup.sh    warnings are errors (or CORVIMO_WERROR=ON/OFF)
+#
+# An existing build folder keeps its configuration unless one of these asks
+# for another.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,6 +22,7 @@ packages=(
   ccache
   dbus libdbus-1-dev python3-dbus python3-gi gir1.2-glib-2.0
   at-spi2-core python3-pyatspi libatspi2.0-dev
+  debhelper
 )
 
 missing=()
@@ -34,15 +39,35 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-sanitize=OFF
 default_dir="$root/build"
-if [[ "${CORVIMO_SANITIZE:-0}" == 1 ]]; then
-  sanitize=ON
-  default_dir="$root/build-asan"
-fi
+[[ "${CORVIMO_SANITIZE:-0}" == 1 ]] && default_dir="$root/build-asan"
 build_dir="${BUILD_DIR:-$default_dir}"
-werror=OFF
-[[ "${CI:-}" == true ]] && werror=ON
+
+# A build folder keeps what it was configured with: the build type, the
+# sanitizers and warnings as errors change only when the caller asks (CI=true,
+# CORVIMO_WERROR, CORVIMO_SANITIZE, CMAKE_BUILD_TYPE), since any change of
+# them recompiles everything. A fresh folder gets the defaults: RelWithDebInfo,
+# warnings as errors under CI only.
+settings=()
+fresh=true
+[[ -f "$build_dir/CMakeCache.txt" ]] && fresh=false
+if [[ -n "${CMAKE_BUILD_TYPE:-}" ]]; then
+  settings+=(-DCMAKE_BUILD_TYPE="$CMAKE_BUILD_TYPE")
+elif $fresh; then
+  settings+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
+if [[ -n "${CORVIMO_SANITIZE:-}" ]]; then
+  if [[ "$CORVIMO_SANITIZE" == 1 ]]; then settings+=(-DCORVIMO_SANITIZE=ON); else settings+=(-DCORVIMO_SANITIZE=OFF); fi
+elif $fresh; then
+  settings+=(-DCORVIMO_SANITIZE=OFF)
+fi
+if [[ -n "${CORVIMO_WERROR:-}" ]]; then
+  settings+=(-DCORVIMO_WERROR="$CORVIMO_WERROR")
+elif [[ "${CI:-}" == true ]]; then
+  settings+=(-DCORVIMO_WERROR=ON)
+elif $fresh; then
+  settings+=(-DCORVIMO_WERROR=OFF)
+fi
 
 # Compiles go through ccache when it is there, so a fresh clone, another
 # worktree or a build after switching branches compiles only what is new to
@@ -56,7 +81,5 @@ if [[ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]] && command -v ccache >/dev/null; 
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
-cmake -S "$root" -B "$build_dir" -G Ninja -Wno-dev \
-  -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
-  -DCORVIMO_SANITIZE="$sanitize" -DCORVIMO_WERROR="$werror" "${launcher[@]}" >/dev/null
+cmake -S "$root" -B "$build_dir" -G Ninja -Wno-dev "${settings[@]}" "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"

@@ -4,6 +4,7 @@
 
 #include "automation/variant.h"
 #include "host/agent_job.h"
+#include "host/command_executor.h"
 
 namespace corvimo::host_app {
 
@@ -12,7 +13,15 @@ void PrintJobOnConsole(host::Context& context, QTextStream& out) {
   QObject::connect(source, &host::Context::commandCompleted, source, [source, &out](qint32 id, int status) {
     const host::PostedCommand* command = source->Command(id);
     out << "Command " << id << " \"" << (command != nullptr ? command->text : QString()) << "\": status "
-        << status << Qt::endl;
+        << status;
+    // A refused command says what went wrong in the host's words, so the
+    // agent's "status 5" has a meaning on the console.
+    if (status != 0) {
+      const QString reason = command != nullptr ? command->reason : QString();
+      out << " (" << host::StatusWord(status)
+          << (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) << ")";
+    }
+    out << Qt::endl;
   });
   QObject::connect(source, &host::Context::commandAborted, source, [source, &out](qint32 id) {
     const host::PostedCommand* command = source->Command(id);
@@ -43,7 +52,12 @@ void PrintAgentStart(const QString& command, QTextStream& out) {
   out << "Agent " << host::kAgentProgId << ": Initialize(context, \"" << command << "\")" << Qt::endl;
 }
 
-int PrintJobEnd(const host::SimulatedHost& host, bool finished, QTextStream& out, QTextStream& err) {
+int PrintJobEnd(const host::SimulatedHost& host, bool finished, QTextStream& out, QTextStream& err,
+                const QString& stopped) {
+  if (!stopped.isEmpty()) {
+    err << "corvimo-host: the job failed: " << stopped << Qt::endl;
+    return 1;
+  }
   if (!finished) {
     err << "corvimo-host: the job was cancelled or failed" << Qt::endl;
     return 1;

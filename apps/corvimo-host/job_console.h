@@ -16,8 +16,10 @@ void PrintJobOnConsole(host::Context& context, QTextStream& out);
 // The host's Initialize call, before the job starts.
 void PrintAgentStart(const QString& command, QTextStream& out);
 // The end of the job: how many commands were posted when it finished, or
-// that it was cancelled or failed. Answers the program's exit code: 0
-// finished, 1 cancelled or failed.
-int PrintJobEnd(const host::SimulatedHost& host, bool finished, QTextStream& out, QTextStream& err);
+// that it was cancelled or failed; `stopped`, when given, is why the host
+// ended a job that could not go on, the program's last word. Answers the
+// program's exit code: 0 finished, 1 cancelled or failed.
+int PrintJobEnd(const host::SimulatedHost& host, bool finished, QTextStream& out, QTextStream& err,
+                const QString& stopped = {});
 
 }  // namespace corvimo::host_app

@@ -4,24 +4,65 @@
 #include <memory>
 
 #include "agent/measure.h"
+#include "automation/class_registry.h"
 #include "forms/form.h"
 #include "host/agent_job.h"
+#include "host/feature_library.h"
+#include "host/host_classes.h"
 #include "job_console.h"
 #include "operator/scripted_operator.h"
+#include "operator/window_actions.h"
 
 namespace corvimo::host_app {
+
+namespace {
+
+// While a job runs, the host's view shows what the operator sees and what
+// the host knows that the agent does not pass on: every message box as it
+// comes up, and why the feature command library refused a command list.
+class HostView {
+ public:
+  explicit HostView(QTextStream& out) {
+    boxes_ = forms::AddModalObserver([&out](forms::Form& form) {
+      if (form.Name() == QLatin1String("frmMessageBox"))
+        out << "Message box: " << scripted::DescribeMessageBox(form) << Qt::endl;
+    });
+    // The agent creates the library by its ProgID; this host's library tells
+    // the console why it refuses a list.
+    automation::RegisterClass(QString::fromLatin1(host::kFeatureLibraryProgId), [&out] {
+      auto library = std::make_shared<host::KestorLibrary>();
+      library->SetRefusalHandler([&out](const QString& why) {
+        out << "Feature command library: no command list: " << why << Qt::endl;
+      });
+      return library;
+    });
+  }
+  ~HostView() {
+    forms::RemoveModalObserver(boxes_);
+    host::RegisterHostClasses();
+  }
+  HostView(const HostView&) = delete;
+  HostView& operator=(const HostView&) = delete;
+
+ private:
+  int boxes_ = 0;
+};
+
+}  // namespace
 
 int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QTextStream& out,
                 QTextStream& err) {
   // The agent's class, served in this process under its ProgID.
   agent::RegisterMeasureClass();
+  const HostView view(out);
   host::AgentJob job(host.Context());
 
   // Ends a job that can't go on: the agent's modal windows close and the
-  // agent is terminated, so the wait below returns.
-  bool stuck = false;
-  auto giveUp = [&job, &stuck] {
-    stuck = true;
+  // agent is terminated, so the wait below returns. Why is the program's
+  // last word.
+  QString stopped;
+  auto giveUp = [&job, &stopped](const QString& why) {
+    stopped = why;
     for (forms::Form* form : forms::ModalForms()) form->Unload();
     job.Terminate();
   };
@@ -31,23 +72,24 @@ int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QText
   if (options.script) {
     person = std::make_unique<scripted::ScriptedOperator>();
     person->SetStepTimeoutMs(options.stepTimeoutMs);
+    // Nobody else is at the windows: a message box the script does not
+    // answer would wait for ever.
+    person->SetStopAtUnansweredMessageBox(true);
     person->SetProgress([&out](const QString& step) { out << "Operator: " << step << Qt::endl; });
     QString error;
     if (!person->AddScript(*options.script, &error)) {
       err << "corvimo-host: the operator's script: " << error << Qt::endl;
       return 2;
     }
-    QObject::connect(person.get(), &scripted::ScriptedOperator::failed, [&err, &giveUp](const QString& why) {
-      err << "corvimo-host: the operator stopped: " << why << Qt::endl;
-      giveUp();
+    QObject::connect(person.get(), &scripted::ScriptedOperator::failed, [&giveUp](const QString& why) {
+      giveUp(QStringLiteral("the operator stopped: ") + why);
     });
     // Once the operator is through, the job ends on its own; one that does
     // not is waiting for an operator who has left.
     afterScript.setSingleShot(true);
     afterScript.setInterval(options.stepTimeoutMs);
-    QObject::connect(&afterScript, &QTimer::timeout, [&err, &giveUp] {
-      err << "corvimo-host: the job did not end after the operator's last step" << Qt::endl;
-      giveUp();
+    QObject::connect(&afterScript, &QTimer::timeout, [&giveUp] {
+      giveUp(QStringLiteral("the job did not end after the operator's last step"));
     });
     QObject::connect(person.get(), &scripted::ScriptedOperator::finished, &afterScript,
                      qOverload<>(&QTimer::start));
@@ -70,7 +112,7 @@ int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QText
   job.WaitForEnd(-1);
   afterScript.stop();
   if (person) person->Stop();
-  return PrintJobEnd(host, !stuck && job.Completion().has_value() && !*job.Completion(), out, err);
+  return PrintJobEnd(host, job.Completion().has_value() && !*job.Completion(), out, err, stopped);
 }
 
 }  // namespace corvimo::host_app

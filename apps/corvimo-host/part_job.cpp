@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "host/command_list.h"
 #include "host/geometry.h"
 
 namespace corvimo::host_app {
@@ -97,6 +98,45 @@ PartJob DescribePartJob(const host::Part& part, bool inches, int decimals) {
                        .arg(PlaneName(part.plane));
   result.job = job;
   return result;
+}
+
+QString PatternRefusal(const host::PartPattern& pattern) {
+  const int max = host::kMaxCirclesPerPattern;
+  if (pattern.kind == 14) {
+    // The wizard's Next wants 3 circles at least, the library at most 1024.
+    if (pattern.count1 < 3 || pattern.count1 > max) {
+      return QStringLiteral("its bolt circle has %1 holes; a bolt circle is measured with 3 to %2")
+          .arg(pattern.count1)
+          .arg(max);
+    }
+    return {};
+  }
+  if (pattern.kind == 15) {
+    // The wizard's Next wants a hole along each axis (one hole alone is
+    // placed by a pure shift), the library at most 1024 in all.
+    const int holes = pattern.count1 * pattern.count2;
+    if (pattern.count1 < 1 || pattern.count2 < 1 || holes > max) {
+      return QStringLiteral("its grid has %1 x %2 holes; a rectangular pattern is measured with 1 to %3")
+          .arg(pattern.count1)
+          .arg(pattern.count2)
+          .arg(max);
+    }
+    return {};
+  }
+  return QStringLiteral("the part has no bolt circle or grid to measure");
+}
+
+QString PatternChoice(const host::Part& part, int chosen) {
+  if (part.patterns.size() < 2) return {};
+  const host::PartPattern& pattern = part.patterns[static_cast<std::size_t>(chosen - 1)];
+  const QString what =
+      pattern.kind == 14
+          ? QStringLiteral("the bolt circle of %1 holes").arg(pattern.count1)
+          : QStringLiteral("the grid of %1 x %2 holes").arg(pattern.count1).arg(pattern.count2);
+  return QStringLiteral("pattern %1 of %2 in the file, %3 (--pattern N measures another)")
+      .arg(chosen)
+      .arg(part.patterns.size())
+      .arg(what);
 }
 
 bool PartFileInInches(const QString& path) {

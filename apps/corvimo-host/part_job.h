@@ -20,6 +20,15 @@ struct PartJob {
 
 PartJob DescribePartJob(const host::Part& part, bool inches, int decimals);
 
+// Why the wizard and the host's feature command library cannot measure the
+// pattern (a bolt circle of 2 holes, a grid of 2000, none at all); ""
+// when they can. Checked before the job starts.
+QString PatternRefusal(const host::PartPattern& pattern);
+
+// Which of the part's patterns is measured, for the console, when the part
+// has more than one ("pattern 2 of 3, a grid"); "" when it has one.
+QString PatternChoice(const host::Part& part, int chosen);
+
 // Whether a part file gives its lengths in inches: its first "unit" line
 // says "in". A host measuring such a part works in inches.
 bool PartFileInInches(const QString& path);

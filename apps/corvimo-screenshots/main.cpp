@@ -2,12 +2,29 @@
 // touch keyboard and wizard pages, for a person to look at.
 //
 //   corvimo-screenshots <output folder>
+//   corvimo-screenshots --help | --version
 //
 // Each window is shown as the agent shows it (modally, laid out for a screen
 // of 640, 800 or 1024 pixels), brought into a typical state by pressing its
 // keys, grabbed, and closed with one of its own buttons. The picture adds the
 // border and caption that the layout reserves (3-pixel border, 19-pixel
 // caption), drawn here, since a bare X server draws no window frames.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "agent/measure.h"
 #include "automation/class_registry.h"
 #include "automation/dispatch.h"
@@ -25,20 +42,6 @@
 #include "touch/form_keyboard.h"
 #include "touch/form_keypad.h"
 #include "wizard/form_bolt_hole.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QPainter>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTextStream>
-#include <QTimer>
-
-#include <cstdio>
-#include <functional>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -384,7 +387,8 @@ void ReportJob(const WizardRun& run) {
     person.OnWindow(QStringLiteral("FormInspectionRpt"), [&run](forms::Form& report) {
       auto picture = [&](const char* tab) {
         const QString path =
-            QDir(g_outputFolder).filePath(QStringLiteral("report_%1_%2.png").arg(run.name, QLatin1String(tab)));
+            QDir(g_outputFolder)
+                .filePath(QStringLiteral("report_%1_%2.png").arg(run.name, QLatin1String(tab)));
         if (!Framed(report).save(path)) {
           std::fprintf(stderr, "could not write %s\n", qPrintable(path));
           ++g_failures;
@@ -443,17 +447,49 @@ void WizardPages() {
   text::SetResLanguage(english);
 }
 
+// The command line, read before a window system is asked for: --help and
+// --version work without a display, and a mistyped option is no folder name.
+// Returns the exit code when the program ends here.
+std::optional<int> ReadCommandLine(int argc, char** argv) {
+  QCoreApplication early(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("corvimo-screenshots"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(CORVIMO_VERSION));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Pictures of the agent's message box, keypad, touch keyboard, wizard pages and report "
+      "window, in English, German and PIG, on 640-, 800- and 1024-pixel screens, into the "
+      "folder (made when missing). Needs a display; scripts/screenshots.sh runs it on a "
+      "virtual one.\nExit codes: 0 every window pictured, 1 a window failed, 2 bad arguments."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Where the pictures go."));
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  auto bad = [&err](const QString& why) {
+    err << "corvimo-screenshots: " << why << "\nTry 'corvimo-screenshots --help'." << Qt::endl;
+    return 2;
+  };
+  if (!parser.parse(QCoreApplication::arguments())) return bad(parser.errorText());
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+    out << parser.helpText() << Qt::endl;
+    return 0;
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << Qt::endl;
+    return 0;
+  }
+  if (parser.positionalArguments().size() != 1) return bad(QStringLiteral("name one output folder"));
+  g_outputFolder = parser.positionalArguments().first();
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> ended = ReadCommandLine(argc, argv)) return *ended;
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: corvimo-screenshots <output folder>\n");
-    return 2;
-  }
-  g_outputFolder = QString::fromLocal8Bit(argv[1]);
   if (!QDir().mkpath(g_outputFolder)) {
-    std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    std::fprintf(stderr, "corvimo-screenshots: cannot create %s\n", qPrintable(g_outputFolder));
     return 1;
   }
   automation::RegisterClass(QStringLiteral("Halvory.Application"),

@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -38,6 +37,14 @@ int g_nextObserverId = 1;
 constexpr int kBorderPixels = 3;
 constexpr int kSizableBorderPixels = 4;
 constexpr int kCaptionPixels = 19;
+
+// Brings a shown window above the others. Qt's offscreen platform stacks no
+// windows and warns on every raise, which would fill the console of each
+// headless run and benchmark with a line nobody can act on.
+void RaiseWindow(QWidget* window) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+  window->raise();
+}
 
 int ToPixels(int twips, int twipsPerPixel) {
   return static_cast<int>(std::lround(static_cast<double>(twips) / twipsPerPixel));
@@ -260,7 +267,7 @@ void Form::SetMousePointer(PointerShape shape) {
 void Form::SetTopmost(bool topmost) {
   topmost_ = topmost;
   ApplyWindowFlags();
-  if (topmost && widget_ != nullptr && widget_->isVisible()) widget_->raise();
+  if (topmost && widget_ != nullptr && widget_->isVisible()) RaiseWindow(widget_);
 }
 
 void Form::SetBackColor(OleColor color) {
@@ -341,7 +348,7 @@ void Form::Show() {
 
 void Form::BringForward() {
   widget_->show();
-  widget_->raise();
+  RaiseWindow(widget_);
   widget_->activateWindow();
   // A window hidden while it was active can stay the window system's focus
   // window (Qt's offscreen platform keeps it so); activating it again then

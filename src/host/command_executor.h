@@ -12,6 +12,11 @@ namespace corvimo::host {
 // the core data's S0, where the agent looks.
 inline constexpr int kMachineFaultStatus = 7;
 
+// The word for a status S0 of the host's command language (COMMANDS.md), as
+// the host shows it beside a command that failed: "collision" for 5, "no
+// material" for 4, ...; "status n" for one the language does not know.
+QString StatusWord(int status);
+
 class CommandExecutor {
  public:
   virtual ~CommandExecutor() = default;

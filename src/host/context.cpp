@@ -151,7 +151,7 @@ std::int32_t Context::CommandPost(const QString& command, bool notify, bool repo
   if (!executor_)
     Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
   const std::int32_t id =
-      Remember(PostedCommand{0, command, notify, report, PostedCommand::State::Queued, 0});
+      Remember(PostedCommand{0, command, notify, report, PostedCommand::State::Queued, 0, {}});
   queue_.push_back(id);
   if (settings_.completeInsidePost) {
     RunQueueNow();
@@ -181,7 +181,7 @@ void Context::CommandPostPriority(const QString& command) {
     Raise(automation::errc::InvalidProcedureCall, kSource, QStringLiteral("No machine is connected."));
   // A priority command goes to the machine at once, ahead of the queue, and
   // nobody waits for it.
-  Finish(Remember(PostedCommand{0, command, false, true, PostedCommand::State::Queued, 0}));
+  Finish(Remember(PostedCommand{0, command, false, true, PostedCommand::State::Queued, 0, {}}));
 }
 
 void Context::AccumulateInstructions(const Variant& instructions) {
@@ -277,6 +277,7 @@ void Context::Finish(std::int32_t id) {
   const QString text = Find(id)->text;
   int status = 0;
   bool faulted = false;
+  QString fault;
   // Held for the call: a nested call may change the context's machine.
   const std::shared_ptr<CommandExecutor> machine = executor_;
   try {
@@ -284,10 +285,12 @@ void Context::Finish(std::int32_t id) {
     status = machine->Execute(text);
   } catch (const automation::AutomationError& e) {
     faulted = true;
-    messages_ << QStringLiteral("Machine fault in \"%1\": %2").arg(text, e.Description());
+    fault = e.Description();
+    messages_ << QStringLiteral("Machine fault in \"%1\": %2").arg(text, fault);
   } catch (const std::exception& e) {
     faulted = true;
-    messages_ << QStringLiteral("Machine fault in \"%1\": %2").arg(text, QString::fromLocal8Bit(e.what()));
+    fault = QString::fromLocal8Bit(e.what());
+    messages_ << QStringLiteral("Machine fault in \"%1\": %2").arg(text, fault);
   } catch (...) {
     // This runs from the event loop: nothing may escape into it.
     faulted = true;
@@ -302,12 +305,16 @@ void Context::Finish(std::int32_t id) {
   PostedCommand* command = Find(id);
   command->state = PostedCommand::State::Completed;
   command->status = status;
+  if (status != 0) {
+    command->reason = faulted ? fault : (machine ? machine->LastMessage() : QString());
+  }
   const bool notify = command->notify;
   if (command->report && status != 0) {
     const QString why = machine ? machine->LastMessage() : QString();
-    messages_ << QStringLiteral("Command \"%1\" failed with status %2%3")
+    messages_ << QStringLiteral("Command \"%1\" failed with status %2 (%3)%4")
                      .arg(text)
                      .arg(status)
+                     .arg(StatusWord(status))
                      .arg(why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
   }
   if (notify) {

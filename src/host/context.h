@@ -80,6 +80,7 @@ struct PostedCommand {
   bool report = false;
   State state = State::Queued;
   int status = 0;  // the machine's status once completed
+  QString reason;  // why the machine failed it, in its words; empty when it succeeded
 };
 
 struct MonitorEvent {

@@ -1,14 +1,13 @@
 #include "host/core_data_store.h"
 
-#include "automation/error.h"
-#include "host/core_data_segment.h"
-
 #include <QCoreApplication>
 #include <QHash>
 #include <QSharedMemory>
-
 #include <cstring>
 #include <mutex>
+
+#include "automation/error.h"
+#include "host/core_data_segment.h"
 
 namespace corvimo::host {
 namespace {
@@ -53,6 +52,7 @@ void ResetCoreDataBlock(CoreDataBlock& block) {
   block.altitudeMm = 20;
   block.clearanceMm = 2;
   block.graph.plane = 2;
+  block.language = 1033;
 }
 
 CoreDataStore::Locker::Locker(const CoreDataStore& store) : store_(store) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 
@@ -86,10 +85,13 @@ struct CoreDataBlock {
   double clearanceMm;
   double probeSize;  // S7, host units
   GraphData graph;
+  // The host's language id (1033 English, 1031 German, -1 PIG): the report
+  // graphics library labels its graph in it.
+  std::int32_t language;
 };
 
 inline constexpr std::uint32_t kCoreDataMagic = 0x43564344;  // "CVCD"
-inline constexpr std::uint32_t kCoreDataVersion = 2;
+inline constexpr std::uint32_t kCoreDataVersion = 3;
 
 class CoreDataStore {
  public:

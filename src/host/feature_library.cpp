@@ -66,6 +66,7 @@ int KestorLibrary::MakeCommandList(int touches) {
   CommandListResult result = BuildCommandList(spec_, touches);
   if (!result.ok) {
     lastError_ = result.error;
+    if (refusalHandler_) refusalHandler_(lastError_);
     return 1;
   }
   lastError_.clear();

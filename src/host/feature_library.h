@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "automation/dispatch.h"
 #include "host/command_list.h"
-
-#include <cstddef>
-#include <vector>
 
 // The feature command library, ProgID "KestorLibrary.KestorLibrary": holds
 // the bolt pattern's geometry and tolerances as properties and turns them
@@ -31,6 +33,11 @@ class KestorLibrary : public automation::DispatchObject<KestorLibrary> {
   // 0 when the list was built, 1 when it could not be (LastError says why).
   int MakeCommandList(int touches);
   const QString& LastError() const { return lastError_; }
+  // Told why, each time MakeCommandList refuses a list. The agent only learns
+  // that the list failed; the host that made the library shows the reason.
+  void SetRefusalHandler(std::function<void(const QString& why)> handler) {
+    refusalHandler_ = std::move(handler);
+  }
 
   void ResetCommandList();
   // The next record, or false at the end of the list.
@@ -64,6 +71,7 @@ class KestorLibrary : public automation::DispatchObject<KestorLibrary> {
   std::size_t next_ = 0;      // index of the record GetNextRecord returns next
   std::size_t insertAt_ = 0;  // where AppendRecord inserts
   QString lastError_;
+  std::function<void(const QString&)> refusalHandler_;
 };
 
 }  // namespace corvimo::host

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <cmath>
 
 namespace corvimo::host {
@@ -36,9 +35,8 @@ void AddBoltCircle(Part& part, Vec2 centre, double patternDiameter, int count, d
     hole.height = layout.height;
     part.features.push_back(hole);
   }
-  if (part.pattern.kind == 0) {
-    part.pattern = {14, centre, patternDiameter, startAngle, angleStep, count, 0, 0, 0, holeDiameter};
-  }
+  part.patterns.push_back({14, centre, patternDiameter, startAngle, angleStep, count, 0, 0, 0, holeDiameter});
+  if (part.pattern.kind == 0) part.pattern = part.patterns.back();
 }
 
 void AddGrid(Part& part, Vec2 origin, int count1, int count2, double spacing1, double spacing2,
@@ -53,9 +51,8 @@ void AddGrid(Part& part, Vec2 origin, int count1, int count2, double spacing1, d
       part.features.push_back(hole);
     }
   }
-  if (part.pattern.kind == 0) {
-    part.pattern = {15, origin, 0, 0, 0, count1, count2, spacing1, spacing2, holeDiameter};
-  }
+  part.patterns.push_back({15, origin, 0, 0, 0, count1, count2, spacing1, spacing2, holeDiameter});
+  if (part.pattern.kind == 0) part.pattern = part.patterns.back();
 }
 
 void SetDefaultTolerances(Part& part) {

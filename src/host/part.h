@@ -1,13 +1,12 @@
 #pragma once
 
-#include "host/geometry.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
+
+#include "host/geometry.h"
 
 // The workpiece on the virtual machine: a plate whose top face lies in a
 // working plane, with through holes and round bosses. Each feature has a
@@ -58,7 +57,10 @@ struct Part {
   double noise = 0.0005;  // probing noise, one standard deviation
   std::uint64_t seed = 1;
   std::vector<PartFeature> features;
-  PartPattern pattern;                      // the first pattern the file laid out
+  // The pattern the host offers as its current feature: the first the file
+  // laid out, unless the host chooses another of `patterns`.
+  PartPattern pattern;
+  std::vector<PartPattern> patterns;        // every "boltcircle" and "grid", in file order
   std::map<QString, Tolerance> tolerances;  // by key "D", "X", "Y", "Z", "R", "A", "P", "F"
 
   // Height of a machine point above the top face, along the free side.

@@ -72,6 +72,7 @@ std::optional<GraphInput> GraphInputFromBlock(const CoreDataBlock& block) {
   input.actualCentreU = g.actualCentreU;
   input.actualCentreV = g.actualCentreV;
   input.actualDiameter = g.actualPatternDiameter;
+  input.language = block.language;
   const double zone = block.table.values[kRowPosition][kPlusTol];
   input.holes.reserve(static_cast<std::size_t>(g.circleCount));
   for (int i = 0; i < g.circleCount; ++i) {
@@ -106,6 +107,16 @@ bool IsDrawable(const GraphInput& p) {
     }
   }
   return true;
+}
+
+std::string MagnificationLabel(double magnification, std::int32_t language) {
+  char factor[32];
+  std::snprintf(factor, sizeof factor, "%g", magnification);
+  if (language == 1031) return std::string("Abweichungen x") + factor;
+  // The pseudo-language's form is what its generator makes of the English
+  // text, so the graph shows PIG as every other text of a PIG host does.
+  if (language == -1) return std::string("[Ďëṽïàţïöñš ẋ") + factor + " ~~~]";
+  return std::string("Deviations x") + factor;
 }
 
 double ChooseMagnification(const GraphInput& p) {
@@ -165,9 +176,8 @@ Layout LayOutPatternGraph(const GraphInput& p, double left, double top, double w
     s.push_back(Circle(ax, ay, 2, colour, 1, false, true));
   }
 
-  char label[64];
-  std::snprintf(label, sizeof label, "Deviations x%g", layout.magnification);
-  s.push_back(Text(left + margin, top + height - textRoom, label));
+  s.push_back(
+      Text(left + margin, top + height - textRoom, MagnificationLabel(layout.magnification, p.language)));
   return layout;
 }
 

@@ -54,6 +54,9 @@ struct GraphInput {
   // Deviations are drawn this many times larger; 0 chooses.
   double magnification = 0;
   std::vector<GraphHole> holes;
+  // The host's language id: the graph's label is in it (English for a
+  // language the host has no words in).
+  std::int32_t language = 1033;
 };
 
 // The graph of the current feature in the core data: none when the block is
@@ -75,6 +78,10 @@ bool IsDrawable(const GraphInput& input);
 // The shapes of the pattern fitted into the box (left, top, width, height),
 // with the plane's second axis pointing up.
 Layout LayOutPatternGraph(const GraphInput& input, double left, double top, double width, double height);
+
+// The label under the graph, "Deviations x200", in the language of the id:
+// 1033 English, 1031 German, -1 the pseudo-language PIG; English otherwise.
+std::string MagnificationLabel(double magnification, std::int32_t language);
 
 // The magnification that makes the largest hole deviation about a sixth of
 // the pattern radius, rounded down to 1, 2 or 5 times a power of ten, and at

@@ -425,7 +425,8 @@ bool WriteReportText(const FeatureReport& report, const QString& path, QString* 
 
 // A report longer than a page goes on: the first page is <path>, the next
 // ones <name>-page2.png and so on beside it.
-bool WriteReportPng(const FeatureReport& report, const QString& path, QString* error) {
+bool WriteReportPng(const FeatureReport& report, const QString& path, QString* error,
+                    QStringList* morePages) {
   const Fonts fonts;
   const std::vector<Block> blocks = PageBlocks(report, fonts, kPageWidth);
   const std::vector<Page> pages = Paginate(blocks, kPageHeight);
@@ -441,6 +442,7 @@ bool WriteReportPng(const FeatureReport& report, const QString& path, QString* e
         i == 0 ? path
                : info.dir().filePath(QStringLiteral("%1-page%2.png").arg(info.completeBaseName()).arg(i + 1));
     if (!image.save(file, "PNG")) return Fail(error, QStringLiteral("Cannot write %1.").arg(file));
+    if (i > 0 && morePages != nullptr) *morePages << file;
   }
   return true;
 }
@@ -474,8 +476,10 @@ bool WriteReportFiles(const FeatureReport& report, const QString& folder, const 
   const QDir dir(folder);
   ReportFiles written{dir.filePath(baseName + QStringLiteral(".txt")),
                       dir.filePath(baseName + QStringLiteral(".png")),
-                      dir.filePath(baseName + QStringLiteral(".pdf"))};
-  if (!WriteReportText(report, written.text, error) || !WriteReportPng(report, written.png, error) ||
+                      dir.filePath(baseName + QStringLiteral(".pdf")),
+                      {}};
+  if (!WriteReportText(report, written.text, error) ||
+      !WriteReportPng(report, written.png, error, &written.morePngPages) ||
       !WriteReportPdf(report, written.pdf, error)) {
     return false;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "host/pattern_graph.h"
@@ -34,15 +35,19 @@ void PaintReportPage(QPainter& painter, const FeatureReport& report, int width, 
 
 // Each writes one file; false, with the reason in `error`, when it cannot.
 bool WriteReportText(const FeatureReport& report, const QString& path, QString* error = nullptr);
-bool WriteReportPng(const FeatureReport& report, const QString& path,
-                    QString* error = nullptr);  // A4, 96 dpi
+// A4, 96 dpi; a report longer than a page goes on in <name>-page2.png and so
+// on beside `path`, listed in *morePages.
+bool WriteReportPng(const FeatureReport& report, const QString& path, QString* error = nullptr,
+                    QStringList* morePages = nullptr);
 bool WriteReportPdf(const FeatureReport& report, const QString& path,
                     QString* error = nullptr);  // one A4 page
 
 struct ReportFiles {
   QString text, png, pdf;
+  QStringList morePngPages;  // <base>-page2.png, ... of a report longer than a page
 };
-// Writes all three into the folder as <base>.txt, <base>.png and <base>.pdf.
+// Writes all three into the folder as <base>.txt, <base>.png (and its further
+// pages) and <base>.pdf.
 bool WriteReportFiles(const FeatureReport& report, const QString& folder, const QString& baseName,
                       ReportFiles* files = nullptr, QString* error = nullptr);
 

@@ -18,6 +18,7 @@ SimulatedHost::SimulatedHost(const Installation* installation, SimulatedHostOpti
   store_->Modify([&](CoreDataBlock& b) {
     b.limitTolerancing = options.limitTolerancing ? 1 : 0;
     b.mmcTolerancing = options.mmcTolerancing ? 1 : 0;
+    b.language = options.context.language;
   });
   cmm_ = std::make_shared<VirtualCmm>(store_, std::move(options.part));
   cmm_->PresetCurrentFeature();
@@ -39,8 +40,15 @@ SimulatedHost::SimulatedHost(const Installation* installation, SimulatedHostOpti
   // The agent never posts the list's "EJ": the feature is kept when the host
   // takes the instruction list, which every finished job hands over (a
   // rectangular pattern and a report without values included).
-  QObject::connect(context_.get(), &Context::instructionsAccepted, context_.get(),
-                   [cmm = cmm_] { cmm->CommitFeature(); });
+  QObject::connect(
+      context_.get(), &Context::instructionsAccepted, context_.get(),
+      [cmm = cmm_, reportKept = options.reportEveryKeptFeature] {
+        // Before it is kept, while the report still gets its number.
+        if (reportKept) {
+          cmm->ReportUnreportedFeature(*ParseReportFormat(QString::fromLatin1(kKeptFeatureFormat)));
+        }
+        cmm->CommitFeature();
+      });
   // After a job the value table holds the fitted pattern (row 5 its
   // diameter); the next agent in this session copies the current feature as
   // the nominal of a new one, so the host offers the part's pattern again.

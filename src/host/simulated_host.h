@@ -44,7 +44,16 @@ struct SimulatedHostOptions {
   // Where finished reports go; empty: <installation>/Reports, or nowhere
   // without an installation.
   QString reportFolder;
+  // The host reports a feature it keeps that the agent's records did not
+  // report (a rectangular pattern: no report window), in kKeptFeatureFormat,
+  // so every measured pattern has its report.
+  bool reportEveryKeptFeature = false;
 };
+
+// The report format of a feature the host reports by itself: name, type and
+// number headings, every column, the rows of the place, turn, size, position
+// and form.
+inline constexpr const char* kKeptFeatureFormat = "%?#ANPMDO:X,Y,Z,A,DI,TP,FM";
 
 class SimulatedHost {
  public:

@@ -283,6 +283,7 @@ CmmStatus VirtualCmm::BeginPattern(const QStringList& f) {
   p->name = f[4];
   patternInProgress_ = std::move(p);
   featureOpen_ = true;
+  featureReported_ = false;
   circle_.reset();
   circles_.clear();
   pattern_.reset();
@@ -805,7 +806,23 @@ CmmStatus VirtualCmm::ReportRecord(const QString& rest) {
   if (!format) return Fail(CmmStatus::BadArgument, error);
   FeatureReport report = std::move(pendingReport_);
   pendingReport_ = {};
-  report.format = std::move(*format);
+  featureReported_ = true;
+  FinishReport(std::move(report), std::move(*format));
+  return CmmStatus::Ok;
+}
+
+bool VirtualCmm::ReportUnreportedFeature(const ReportFormat& format) {
+  if (!featureOpen_ || featureReported_ || !pattern_) return false;
+  FeatureReport report = std::move(pendingReport_);
+  pendingReport_ = {};
+  featureReported_ = true;
+  if (report.name.isEmpty()) report.name = pattern_->name;
+  FinishReport(std::move(report), format);
+  return true;
+}
+
+void VirtualCmm::FinishReport(FeatureReport report, ReportFormat format) {
+  report.format = std::move(format);
   store_->With([&](const CoreDataBlock& b) {
     report.featureType = b.featureType;
     report.featureNumber = b.s6a[0] + 1;
@@ -818,7 +835,6 @@ CmmStatus VirtualCmm::ReportRecord(const QString& rest) {
   report.pattern = pattern_;
   reports_.push_back(std::move(report));
   if (reportHandler_) reportHandler_(reports_.back());
-  return CmmStatus::Ok;
 }
 
 int VirtualCmm::CommitFeature() {

@@ -140,6 +140,12 @@ class VirtualCmm {
   // that); "EJ" does the same for a list run by hand. Returns S6A(0).
   int CommitFeature();
 
+  // Reports the current feature in `format` when it was measured but no "RP"
+  // reported it (a rectangular pattern has no report window), under the
+  // name an "SF" gave it or else its pattern's name, as a host reports every
+  // feature it keeps. False when there is nothing to report.
+  bool ReportUnreportedFeature(const ReportFormat& format);
+
   // Every command executed, with its status, oldest first.
   struct LogEntry {
     QString command;
@@ -181,6 +187,9 @@ class VirtualCmm {
   CmmStatus NameRecord(const QString& rest);
   CmmStatus IdentRecord(const QString& rest);
   CmmStatus ReportRecord(const QString& rest);
+  // Finishes the report of the current feature: the value table and the
+  // pattern as they stand, to the report handler.
+  void FinishReport(FeatureReport report, ReportFormat format);
 
   // Motion and probing against the part.
   bool Collides(Vec3 centre) const;
@@ -196,8 +205,9 @@ class VirtualCmm {
   std::mt19937_64 rng_;
   double probeDiameter_ = 2.0;
   Vec3 probe_;
-  bool commandInches_ = false;  // unit of the lengths in the commands ("UN")
-  bool featureOpen_ = false;    // a pattern was begun and has not been kept yet
+  bool commandInches_ = false;    // unit of the lengths in the commands ("UN")
+  bool featureOpen_ = false;      // a pattern was begun and has not been kept yet
+  bool featureReported_ = false;  // an "RP" reported the pattern begun last
   QString lastMessage_;
 
   std::unique_ptr<PatternInProgress> patternInProgress_;

@@ -43,12 +43,16 @@ std::optional<Qt::Key> KeyNamed(const QString& name) {
 ScriptedOperator::ScriptedOperator(QObject* parent) : QObject(parent) {
   ticker_.setInterval(20);
   connect(&ticker_, &QTimer::timeout, this, &ScriptedOperator::Tick);
+  // A timer does not fire again while its own timeout runs, so a modal wait
+  // inside a step's work is watched by a timer of its own.
+  insideStep_.setInterval(20);
+  connect(&insideStep_, &QTimer::timeout, this, &ScriptedOperator::TickInsideStep);
 }
 
 ScriptedOperator::~ScriptedOperator() = default;
 
-void ScriptedOperator::Add(QString text, std::function<bool()> run) {
-  steps_.push_back({std::move(text), std::move(run)});
+void ScriptedOperator::Add(QString text, std::function<bool()> run, bool forMessageBox) {
+  steps_.push_back({std::move(text), std::move(run), forMessageBox});
 }
 
 bool ScriptedOperator::AddScript(const QStringList& lines, QString* error) {
@@ -79,7 +83,8 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
     if (command == QLatin1String("page")) {
       Add(line, [this, number] { return PageReady(number); });
     } else {
-      Add(line, [this, number] { return StepAnswer(number); });
+      Add(
+          line, [this, number] { return StepAnswer(number); }, true);
     }
     return true;
   }
@@ -89,7 +94,8 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
       return false;
     }
     const QString name = words[1];
-    Add(line, [this, name] { return StepWindow(name); });
+    Add(
+        line, [this, name] { return StepWindow(name); }, name == kMessageBox);
     return true;
   }
   if (command == QLatin1String("key")) {
@@ -98,7 +104,8 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
       *error = QStringLiteral("key takes Tab, Return, Escape, Space or Backspace");
       return false;
     }
-    Add(line, [key] { return PressKey(*key); });
+    Add(
+        line, [key] { return PressKey(*key); }, true);
     return true;
   }
   if (command == QLatin1String("keypad")) {
@@ -167,11 +174,14 @@ ScriptedOperator& ScriptedOperator::Next(int page) {
 }
 
 ScriptedOperator& ScriptedOperator::OnWindow(const QString& formName, Work work) {
-  Add(QStringLiteral("window %1 (work)").arg(formName), [this, formName, work = std::move(work)] {
-    if (!StepWindow(formName)) return false;
-    work(*current_);
-    return true;
-  });
+  Add(
+      QStringLiteral("window %1 (work)").arg(formName),
+      [this, formName, work = std::move(work)] {
+        if (!StepWindow(formName)) return false;
+        work(*current_);
+        return true;
+      },
+      formName == kMessageBox);
   return *this;
 }
 
@@ -181,7 +191,10 @@ void ScriptedOperator::Start() {
   ticker_.start();
 }
 
-void ScriptedOperator::Stop() { ticker_.stop(); }
+void ScriptedOperator::Stop() {
+  ticker_.stop();
+  insideStep_.stop();
+}
 
 QString ScriptedOperator::Waiting() const { return steps_.empty() ? QString() : steps_.front().text; }
 
@@ -192,23 +205,67 @@ void ScriptedOperator::Fail(const QString& why) {
     window += QStringLiteral(", page %1").arg(VisiblePanel(*form));
   error_ = QStringLiteral("%1 (active window: %2)").arg(why, window);
   ticker_.stop();
+  insideStep_.stop();
   if (progress_) progress_(QStringLiteral("stopped: ") + error_);
   Q_EMIT failed(error_);
 }
 
+bool ScriptedOperator::ActsOnMessageBox(const Step& step, const forms::Form& box) const {
+  // After "window frmMessageBox" the clicks act on that box.
+  return step.forMessageBox || (current_ == &box && !currentWidget_.isNull());
+}
+
+bool ScriptedOperator::StoppedAtMessageBox(const Step& step) {
+  if (!stopAtUnansweredBox_) return false;
+  forms::Form* box = ActiveNamed(kMessageBox);
+  if (box == nullptr || ActsOnMessageBox(step, *box)) return false;
+  Fail(QStringLiteral("the agent showed a message box the script does not answer: ") +
+       DescribeMessageBox(*box));
+  return true;
+}
+
+void ScriptedOperator::TickInsideStep() {
+  if (!busy_) return;
+  forms::Form* box = ActiveNamed(kMessageBox);
+  if (box == nullptr || steps_.empty() || ActsOnMessageBox(steps_.front(), *box)) return;
+  // The box opened inside the running step's work (the Tab of an "enter"
+  // whose value the window refuses): the step after it answers it from here.
+  if (steps_.size() > 1 && ActsOnMessageBox(steps_[1], *box)) {
+    const Step answer = steps_[1];
+    if (answer.run()) {
+      steps_.erase(steps_.begin() + 1);
+      waiting_.restart();
+      if (progress_) progress_(answer.text);
+    }
+    return;
+  }
+  if (stopAtUnansweredBox_) {
+    Fail(QStringLiteral("the agent showed a message box the script does not answer: ") +
+         DescribeMessageBox(*box));
+  } else if (waiting_.elapsed() > stepTimeoutMs_) {
+    Fail(QStringLiteral("gave up waiting: ") + steps_.front().text +
+         QStringLiteral(", a message box is open: ") + DescribeMessageBox(*box));
+  }
+}
+
 void ScriptedOperator::Tick() {
-  // A step's work may wait in a modal window of its own; the timer fires in
-  // that wait too, and must not start the next step inside it.
+  // A step's work may wait in a modal window of its own; the next step must
+  // not start inside it.
   if (busy_) return;
   if (steps_.empty()) {
     ticker_.stop();
     Q_EMIT finished();
     return;
   }
+  if (StoppedAtMessageBox(steps_.front())) return;
   busy_ = true;
+  insideStep_.start();
   Step step = steps_.front();
   const bool done = step.run();
+  insideStep_.stop();
   busy_ = false;
+  // The step's work stopped the script.
+  if (Failed()) return;
   if (!done) {
     if (waiting_.elapsed() > stepTimeoutMs_) Fail(QStringLiteral("gave up waiting: ") + step.text);
     return;

@@ -39,7 +39,12 @@
 //                              erase what it shows, press the keys, Enter
 //
 // Each step waits up to StepTimeoutMs for its window or control. A step that
-// can't be done stops the script with failed(why). Clicks and the keypad's
+// can't be done stops the script with failed(why). A message box that comes
+// up while a step's own work waits in it (Tab out of a box whose value the
+// host refuses) is answered by the next step when that is an "answer". With
+// SetStopAtUnansweredMessageBox, a message box that the step waited for does
+// not answer stops the script at once, naming the box's text and buttons:
+// nobody else will answer it. Clicks and the keypad's
 // Enter run from a timer of their own: a click may open a modal window whose
 // wait must not stop the script. A test may add steps of its own with On()
 // and OnWindow(); their work runs inside the operator's tick.
@@ -68,6 +73,10 @@ class ScriptedOperator : public QObject {
   void Start();
   void Stop();
   void SetStepTimeoutMs(int ms) { stepTimeoutMs_ = ms; }
+  // The script is the only one at the windows: a message box it does not
+  // answer stops it. Off (the default) leaves such a box to whoever else
+  // answers the windows, as a test does.
+  void SetStopAtUnansweredMessageBox(bool stop) { stopAtUnansweredBox_ = stop; }
   // The job is moving (the machine finished a command): the step waited for
   // gets its whole time again, as a person waits while the machine measures.
   void KeepWaiting() { waiting_.restart(); }
@@ -89,12 +98,21 @@ class ScriptedOperator : public QObject {
     QString text;
     // True once the step could be done (and was, or was started).
     std::function<bool()> run;
+    // The step acts on a message box ("answer", "window frmMessageBox") or
+    // on whatever window is active ("key").
+    bool forMessageBox = false;
   };
 
-  void Add(QString text, std::function<bool()> run);
+  void Add(QString text, std::function<bool()> run, bool forMessageBox = false);
   bool ParseLine(const QString& line, QString* error);
   void Tick();
   void Fail(const QString& why);
+  bool ActsOnMessageBox(const Step& step, const forms::Form& box) const;
+  // A message box is up that the step cannot answer; it stopped the script.
+  bool StoppedAtMessageBox(const Step& step);
+  // While a step's work waits in a modal window: a message box opened there
+  // is answered by the next step, or stops the script.
+  void TickInsideStep();
 
   // The windows the steps act on.
   forms::Form* Wizard();
@@ -115,8 +133,10 @@ class ScriptedOperator : public QObject {
 
   std::deque<Step> steps_;
   QTimer ticker_;
+  QTimer insideStep_;  // runs TickInsideStep while a step's work waits
   QElapsedTimer waiting_;
   int stepTimeoutMs_ = 30000;
+  bool stopAtUnansweredBox_ = false;
   bool busy_ = false;
   QString error_;
   std::function<void(const QString&)> progress_;

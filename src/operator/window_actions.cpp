@@ -5,7 +5,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include "forms/command_button.h"
 #include "forms/event_loop.h"
+#include "forms/label.h"
 #include "forms/screen.h"
 
 namespace corvimo::scripted {
@@ -75,6 +77,25 @@ int VisiblePanel(const forms::Form& form, const QString& arrayName) {
 
 bool Usable(const forms::Control* control) {
   return control != nullptr && control->Widget() != nullptr && control->Visible() && control->Enabled();
+}
+
+QString DescribeMessageBox(const forms::Form& box) {
+  QStringList lines;
+  if (const auto* label = dynamic_cast<const forms::Label*>(box.FindControl(QStringLiteral("lblMsg")))) {
+    for (const QString& line : forms::ShownCaption(label->Caption()).split(QLatin1Char('\n'))) {
+      if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    }
+  }
+  QString description = box.Caption().isEmpty() ? QString() : QStringLiteral("\"%1\": ").arg(box.Caption());
+  description += lines.join(QLatin1Char(' '));
+  // Button 0 is the hidden template the others are copied from.
+  for (int i = 1;; ++i) {
+    const auto* button =
+        dynamic_cast<const forms::CommandButton*>(box.FindControl(QStringLiteral("cmdButton"), i));
+    if (button == nullptr) break;
+    if (button->Visible()) description += QStringLiteral(" [%1]").arg(forms::ShownCaption(button->Caption()));
+  }
+  return description;
 }
 
 }  // namespace corvimo::scripted

@@ -31,5 +31,10 @@ bool PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 int VisiblePanel(const forms::Form& form, const QString& arrayName = QStringLiteral("picAgent"));
 // A control the operator can use: there, visible and enabled.
 bool Usable(const forms::Control* control);
+// What a message box ("frmMessageBox") says, read off the window as an
+// operator reads it: the title in quotes, the text on one line and the
+// buttons left to right, e.g.
+//   "Bolt Circle": The machine reported status 5 ... [Yes] [No]
+QString DescribeMessageBox(const forms::Form& box);
 
 }  // namespace corvimo::scripted

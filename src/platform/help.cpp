@@ -1,8 +1,11 @@
 #include "platform/help.h"
 
+#include <QDesktopServices>
 #include <array>
 #include <exception>
+#include <utility>
 
+#include "platform/help_pages.h"
 #include "platform/path_utils.h"
 #include "platform/settings.h"
 #include "sys/help_viewer.h"
@@ -33,6 +36,16 @@ constexpr std::array kLanguages = {
 QString& HelpFile() {
   static QString file;
   return file;
+}
+
+HelpOpener& Opener() {
+  static HelpOpener opener;
+  return opener;
+}
+
+bool OpenWithDesktop(const QUrl& address) {
+  if (Opener()) return Opener()(address);
+  return QDesktopServices::openUrl(address);
 }
 
 }  // namespace
@@ -79,9 +92,23 @@ bool IsHtmlHelp() { return HelpFile().right(4).toUpper() == QLatin1String(".CHM"
 long ShowHelpTopic(QWidget* /*owner*/, std::int32_t topicId) {
   const QString& file = HelpFile();
   if (file.isEmpty()) return 0;
-  const sys::HelpFormat format = IsHtmlHelp() ? sys::HelpFormat::Html : sys::HelpFormat::Classic;
-  return sys::LaunchHelpViewer(format, sys::ToNativePath(file), topicId) ? 1 : 0;
+  const QString path = sys::ToNativePath(file);
+  if (!IsHtmlHelp()) return sys::LaunchHelpViewer(sys::HelpFormat::Classic, path, topicId) ? 1 : 0;
+  QString error;
+  const QString page = WriteHelpTopicPage(path, topicId, &error);
+  if (page.isEmpty()) {
+    // The operator is told that help did not open; the log says why.
+    qWarning("help topic %d not opened: %s", static_cast<int>(topicId), qUtf8Printable(error));
+    return 0;
+  }
+  const QUrl address = QUrl::fromLocalFile(page);
+  // A viewer the user named comes first; the desktop's handler otherwise.
+  if (!sys::HelpViewerProgram(sys::HelpFormat::Html).isEmpty())
+    return sys::LaunchHelpViewerAt(sys::HelpFormat::Html, address.toString()) ? 1 : 0;
+  return OpenWithDesktop(address) ? 1 : 0;
 }
+
+HelpOpener SetHelpOpenerForTesting(HelpOpener opener) { return std::exchange(Opener(), std::move(opener)); }
 
 QString CurrentHelpFile() { return HelpFile(); }
 

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
 // Language codes and help. The host gives a Windows language id; its
 // three-letter code names the language's string libraries and help files.
-// Help files are shown by an external viewer (sys/help_viewer.h).
+// A help topic opens in the viewer the user names (sys/help_viewer.h) or, for
+// HTML help, with the desktop's handler for web pages.
 namespace corvimo::platform {
 
 // The three-letter code of a language id: "DEU" for 1031, "JPN" for 1041,
@@ -24,11 +27,22 @@ bool FindHelpFile(std::int32_t languageId, const QString& base);
 // True when the current help file ends in ".chm" in any letter case.
 bool IsHtmlHelp();
 
-// Opens topic topicId of the current help file in the help viewer for its
-// format. Returns nonzero when the viewer was started; 0, showing nothing,
-// when no help file is current or no viewer is configured. The owner window
-// is accepted for the callers' sake; the viewer runs as its own process.
+// Opens topic topicId of the current help file. An HTML help file (".chm";
+// it holds HTML) opens at the topic's own page (help_pages.h): its address
+// goes to the viewer the environment names for the format, or else to the
+// desktop's handler for web pages (xdg-open, through QDesktopServices). A
+// classic help file goes to its viewer as `<viewer> <file> <topic id>`.
+// Returns nonzero when a program took the topic; 0, showing nothing, when no
+// help file is current or nothing could open it: the caller tells the
+// operator. The owner window is accepted for the callers' sake; the viewer
+// runs as its own process.
 long ShowHelpTopic(QWidget* owner, std::int32_t topicId);
+
+// What hands an address to the desktop's handler. Tests replace it, so that
+// no test starts a browser, and put back the one it returns; an empty
+// function is the desktop's.
+using HelpOpener = std::function<bool(const QUrl& address)>;
+HelpOpener SetHelpOpenerForTesting(HelpOpener opener);
 
 // The current help file ("" until FindHelpFile finds one).
 QString CurrentHelpFile();

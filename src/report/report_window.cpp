@@ -1,5 +1,8 @@
 #include "report/report_window.h"
 
+#include <QAbstractScrollArea>
+#include <QDebug>
+
 #include "automation/error.h"
 #include "platform/help.h"
 #include "platform/reg_entry.h"
@@ -16,9 +19,6 @@
 #include "text/string_res.h"
 #include "touch/screen_res.h"
 
-#include <QAbstractScrollArea>
-#include <QDebug>
-
 namespace corvimo::report {
 namespace {
 
@@ -27,6 +27,9 @@ using automation::Variant;
 using forms::PointerShape;
 
 constexpr std::int32_t kHelpTopic = 12000;
+// The wizard's messages for help that is not there or does not open.
+constexpr std::int32_t kNoHelpFile = 119042;
+constexpr std::int32_t kHelpNotOpened = 119053;
 constexpr int kIdTextLimit = 75;
 
 // The tab strip and the panels laid over its area, as designed (twips).
@@ -278,7 +281,14 @@ void FormInspectionRpt::WireEvents() {
     if (IsLoaded() && !failed_) cancelPressed_ = false;
   };
   cmdCancel->Click = Guarded([this] { OnCancel(); });
-  cmdHelp->Click = Guarded([this] { platform::ShowHelpTopic(Widget(), kHelpTopic); });
+  // Help that nothing could open is said so, as the wizard says it.
+  cmdHelp->Click = Guarded([this] {
+    if (platform::ShowHelpTopic(Widget(), kHelpTopic) != 0) return;
+    const QString file = platform::CurrentHelpFile();
+    text::ShowMessage(file.isEmpty() ? text::GetResString(kNoHelpFile)
+                                     : text::FormatResString(kHelpNotOpened, Variant(file)),
+                      text::mb::Critical, text::GetResString(str::kMessageTitle));
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,13 @@ bool LaunchHelpViewer(HelpFormat format, const QString& file, long topicId) {
   return g_starter ? g_starter(program, arguments) : StartDetached(program, arguments);
 }
 
+bool LaunchHelpViewerAt(HelpFormat format, const QString& address) {
+  const QString program = HelpViewerProgram(format);
+  if (program.isEmpty() || address.isEmpty()) return false;
+  const QStringList arguments{address};
+  return g_starter ? g_starter(program, arguments) : StartDetached(program, arguments);
+}
+
 void SetHelpProcessStarterForTesting(ProcessStarter starter) { g_starter = std::move(starter); }
 
 }  // namespace corvimo::sys

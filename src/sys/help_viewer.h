@@ -4,17 +4,16 @@
 #include <QStringList>
 #include <functional>
 
-// Help files are shown by an external viewer program, one per help format,
-// named by the environment:
+// The help viewer a user names in the environment, one per help format:
 //
 //   CORVIMO_CHM_VIEWER   viewer of compiled HTML help files (.chm)
 //   CORVIMO_HLP_VIEWER   viewer of classic help files (.hlp)
 //   CORVIMO_HELP_VIEWER  viewer of both, when the format's own is unset
 //
 // The value is one program, a path or a name looked up in PATH; it is not
-// split into words. The viewer is started without a shell, detached, as
-// `<viewer> <help file> <topic id>`, so nothing in a file name can change
-// what runs.
+// split into words. The viewer is started without a shell, detached, so
+// nothing in a file name can change what runs. With no viewer set, HTML help
+// goes to the desktop's handler for web pages (platform/help.h).
 namespace corvimo::sys {
 
 enum class HelpFormat { Html, Classic };
@@ -22,9 +21,15 @@ enum class HelpFormat { Html, Classic };
 // The viewer for a format; "" when none is set.
 QString HelpViewerProgram(HelpFormat format);
 
-// Starts the viewer on a help file (file-system path) and topic. False when
-// no viewer is set or it could not be started.
+// Starts the viewer on a help file (file-system path) and topic, as
+// `<viewer> <help file> <topic id>`: how a classic help file is opened. False
+// when no viewer is set or it could not be started.
 bool LaunchHelpViewer(HelpFormat format, const QString& file, long topicId);
+
+// Starts the viewer on one page, as `<viewer> <address>`, the way browsers
+// and help viewers take a page: how a topic of HTML help is opened. False
+// when no viewer is set or it could not be started.
+bool LaunchHelpViewerAt(HelpFormat format, const QString& address);
 
 // Replaces the process start for tests: receives the program and its
 // arguments and answers whether it started. An empty function restores the

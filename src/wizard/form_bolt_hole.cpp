@@ -1,5 +1,9 @@
 #include "wizard/form_bolt_hole.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "automation/error.h"
 #include "forms/handler_errors.h"
 #include "platform/help.h"
@@ -9,10 +13,6 @@
 #include "touch/screen_res.h"
 #include "wizard/caption_fitting.h"
 #include "wizard/entry_rules.h"
-
-#include <algorithm>
-#include <map>
-#include <vector>
 
 namespace corvimo::wizard {
 namespace {
@@ -47,6 +47,7 @@ constexpr std::int32_t kCaptionHelp = 110008;
 constexpr std::int32_t kCharClassLabel = 110156;
 constexpr std::int32_t kCharClassFirst = 110157;  // to 110161
 constexpr std::int32_t kNoHelpFile = 119042;
+constexpr std::int32_t kHelpNotOpened = 119053;
 
 QString Res(std::int32_t n) { return text::GetResString(n); }
 
@@ -498,11 +499,15 @@ void FormBoltHole::OnBack() { AgentLet("Back", Variant(true)); }
 void FormBoltHole::OnCancel() { AgentLet("Cancel", Variant(true)); }
 
 void FormBoltHole::OnHelp() {
-  if (helpAvailable_) {
-    platform::ShowHelpTopic(Widget(), helpContext_);
+  if (!helpAvailable_) {
+    text::ShowMessage(Res(kNoHelpFile), text::mb::Critical, QString());
     return;
   }
-  text::ShowMessage(Res(kNoHelpFile), text::mb::Critical, QString());
+  // A help file with nothing on this machine to show it is no help either.
+  if (platform::ShowHelpTopic(Widget(), helpContext_) == 0) {
+    text::ShowMessage(text::FormatResString(kHelpNotOpened, Variant(platform::CurrentHelpFile())),
+                      text::mb::Critical, QString());
+  }
 }
 
 void FormBoltHole::DisableAll(bool bDisable) {

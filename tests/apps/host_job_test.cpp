@@ -4,6 +4,7 @@
 // job in a process of its own, judged by its exit code, what it prints and
 // the report files the host writes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ struct HostRun {
 };
 
 // Runs corvimo-host with the arguments (an --out into a scratch folder is
-// added) and the extra environment entries NAME=value.
+// added unless they name one) and the extra environment entries NAME=value.
 HostRun RunHost(const QTemporaryDir& scratch, QStringList args, const QStringList& environment = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("DISPLAY"));
@@ -31,8 +32,13 @@ HostRun RunHost(const QTemporaryDir& scratch, QStringList args, const QStringLis
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   for (const QString& entry : environment)
     env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-  const QString out = QDir(scratch.path()).filePath(QStringLiteral("job"));
-  args << QStringLiteral("--out") << out;
+  QString out = QDir(scratch.path()).filePath(QStringLiteral("job"));
+  const qsizetype named = args.indexOf(QStringLiteral("--out"));
+  if (named >= 0) {
+    out = args.value(named + 1);
+  } else {
+    args << QStringLiteral("--out") << out;
+  }
   QProcess host;
   host.setProcessEnvironment(env);
   host.start(QStringLiteral(CORVIMO_HOST_PROGRAM), args);
@@ -92,6 +98,11 @@ TEST(HostJob, TheDefaultBoltCircleIsMeasuredAndReported) {
   EXPECT_TRUE(text.contains(QLatin1String("Graph: 6 holes")));
   EXPECT_FALSE(QImage(QDir(run.reports).filePath(QStringLiteral("BC1.png"))).isNull());
   EXPECT_GT(QFileInfo(QDir(run.reports).filePath(QStringLiteral("BC1.pdf"))).size(), 0);
+  // Every file the job wrote is named, the further pages of the report too.
+  const QStringList written = QDir(run.reports).entryList(QDir::Files);
+  EXPECT_TRUE(written.contains(QStringLiteral("BC1-page2.png"))) << written.join(' ').toStdString();
+  for (const QString& file : written)
+    EXPECT_TRUE(run.output.contains(QDir(run.reports).filePath(file))) << file.toStdString();
 }
 
 // What the operator chooses in the report window is what the host prints:
@@ -142,30 +153,37 @@ click cmdOK
 }
 
 // Every kind of pattern a part file lays out is measured whole, with the
-// operator's values read off the part.
+// operator's values read off the part, and leaves its report: a bolt circle
+// the one its report window writes, a grid (no report window) the one the
+// host writes of it, under the pattern's name.
 TEST(HostJob, PartsOfEveryKindAreMeasured) {
   struct Case {
     const char* name;
     const char* part;
     const char* command;
     QStringList posted;    // commands that must have gone through
-    QStringList reported;  // lines of the text report; none for a grid
+    const char* report;    // the text report's file
+    QStringList reported;  // lines of it
   };
   const Case cases[] = {
       {"grid of holes",
        "corvimo-part 1\ngrid 20 20 2 2 40 30 8\n",
        "RECTANGLE",
        {QStringLiteral("\"BP 15,XY,4"), QStringLiteral("\"CS 4,60,50,-10,8,4,INT\": status 0")},
-       {}},
+       "RP1.txt",
+       {QStringLiteral("Feature type:         Rectangular pattern"), QStringLiteral("X          20.0"),
+        QStringLiteral("DI          7.9"), QStringLiteral("Circle 4")}},
       {"bosses on the YZ plane",
        "corvimo-part 1\nplane YZ\nthickness 20\nform boss 12\nboltcircle 10 20 80 3 16 30\n",
        "CIRCLE",
        {QStringLiteral("\"BP 14,YZ,3"), QStringLiteral(",16,4,EXT\": status 0")},
+       "BC1.txt",
        {QStringLiteral("Units:                mm"), QStringLiteral("Z          20.0")}},
       {"inch part on the ZX plane",
        "corvimo-part 1\nunit in\nplane ZX\nthickness 0.75\nboltcircle 0 0 4 3 0.5 90\n",
        "CIRCLE",
        {QStringLiteral("\"UN IN\": status 0"), QStringLiteral("\"BP 14,ZX,3")},
+       "BC1.txt",
        {QStringLiteral("Units:                inch"), QStringLiteral("DI          4.0000      4.0000")}},
   };
   for (const Case& c : cases) {
@@ -179,10 +197,8 @@ TEST(HostJob, PartsOfEveryKindAreMeasured) {
     for (const QString& posted : c.posted) EXPECT_TRUE(run.output.contains(posted)) << posted.toStdString();
     EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
     EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
-    const QString text = ReadText(QDir(run.reports).filePath(QStringLiteral("BC1.txt")));
-    if (c.reported.isEmpty()) {
-      EXPECT_TRUE(text.isEmpty()) << "a rectangular pattern has no report window";
-    }
+    EXPECT_TRUE(run.output.contains(QDir(run.reports).filePath(QLatin1String(c.report)))) << Printed(run);
+    const QString text = ReadText(QDir(run.reports).filePath(QLatin1String(c.report)));
     for (const QString& line : c.reported) {
       EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
     }
@@ -275,9 +291,9 @@ TEST(HostJob, TheOperatorWaitsWhileTheMachineMeasures) {
     QTemporaryDir scratch;
     const QString part = WriteFile(scratch, QStringLiteral("slow.part"),
                                    QStringLiteral("corvimo-part 1\n%1\n").arg(QLatin1String(pattern)));
-    const HostRun run =
-        RunHost(scratch, {QStringLiteral("--part"), part, QStringLiteral("--machine-ms"),
-                          QStringLiteral("80"), QStringLiteral("--operator-wait-ms"), QStringLiteral("2000")});
+    const HostRun run = RunHost(
+        scratch, {QStringLiteral("--part"), part, QStringLiteral("--machine-ms"), QStringLiteral("80"),
+                  QStringLiteral("--operator-wait-ms"), QStringLiteral("2000")});
     EXPECT_EQ(run.exitCode, 0) << Printed(run);
     EXPECT_TRUE(run.output.contains(QLatin1String("AgentComplete(False)")));
   }
@@ -294,25 +310,155 @@ TEST(HostJob, ACancelledJobExitsWithOne) {
   EXPECT_FALSE(run.output.contains(QLatin1String("Inspection report")));
 }
 
+// What the agent does not pass on reaches the host's view: a command the
+// machine refused says why in the host's words, every message box the agent
+// shows is printed as it comes up, and why the library refused a command
+// list. A box the script does not answer stops the operator at once, its
+// text in the program's last line.
+TEST(HostJob, TheHostViewSaysWhyAJobStops) {
+  QTemporaryDir scratch;
+  struct Case {
+    const char* name;
+    const char* page2;    // the operator's work on the bolt circle page
+    QStringList printed;  // lines of the host's view
+    const char* box;      // the text of the box that stops the operator
+  };
+  const Case cases[] = {
+      {"travel cleared into the plate",
+       "click optClearDir 1",
+       {QStringLiteral("\": status 5 (collision: "),
+        QStringLiteral(
+            "Message box: \"Bolt Circle Wizard\": The machine reported status 5 for a measuring command.")},
+       "The machine reported status 5 for a measuring command."},
+      {"more touches than the library takes",
+       "enter txtParam 0 1001",
+       {QStringLiteral("Feature command library: no command list: a circle takes at most 1000 touches"),
+        QStringLiteral("Message box: ")},
+       "The feature command library could not build the measuring commands."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString script =
+        WriteFile(scratch, QStringLiteral("stop.script"),
+                  QStringLiteral("page 0\nclick optMode 1\nclick cmdNext\npage 1\nclick cmdNext\npage 2\n%1\n"
+                                 "click cmdNext\npage 3\nclick cmdNext\npage 4\nclick cmdNext\n"
+                                 "window FormInspectionRpt\nclick cmdOK\n")
+                      .arg(QLatin1String(c.page2)));
+    // The operator would wait a minute for the report window: it must not.
+    const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script,
+                                          QStringLiteral("--operator-wait-ms"), QStringLiteral("60000")});
+    EXPECT_EQ(run.exitCode, 1) << Printed(run);
+    for (const QString& line : c.printed)
+      EXPECT_TRUE(run.output.contains(line)) << line.toStdString() << "\n" << Printed(run);
+    const QString last = run.errors.trimmed().section(QLatin1Char('\n'), -1);
+    EXPECT_TRUE(last.contains(QLatin1String("message box the script does not answer"))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QLatin1String(c.box))) << last.toStdString();
+  }
+}
+
+// A part file with several patterns: the first is measured unless --pattern
+// chooses another, and the program says which.
+TEST(HostJob, PatternChoosesWhichPatternOfThePartIsMeasured) {
+  QTemporaryDir scratch;
+  const QString part =
+      WriteFile(scratch, QStringLiteral("both.part"),
+                QStringLiteral("corvimo-part 1\nboltcircle 0 0 60 3 8\ngrid 100 0 2 2 40 30 8\n"));
+  const struct {
+    QStringList args;
+    const char* command;
+    const char* said;
+  } cases[] = {
+      {{}, "CIRCLE", "pattern 1 of 2 in the file, the bolt circle of 3 holes (--pattern N measures another)"},
+      {{QStringLiteral("--pattern"), QStringLiteral("2")},
+       "RECTANGLE",
+       "pattern 2 of 2 in the file, the grid of 2 x 2 holes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const HostRun run = RunHost(scratch, QStringList{QStringLiteral("--part"), part} + c.args);
+    ASSERT_EQ(run.exitCode, 0) << Printed(run);
+    EXPECT_TRUE(run.output.contains(QLatin1String(c.said))) << Printed(run);
+    EXPECT_TRUE(
+        run.output.contains(QStringLiteral("Initialize(context, \"%1\")").arg(QLatin1String(c.command))));
+  }
+}
+
+// The programs answer --help and --version as every program does, without a
+// display (one that can't be reached, here) and without doing anything else.
+TEST(HostJob, TheProgramsAnswerHelpAndVersionWithoutADisplay) {
+  const struct {
+    const char* program;
+    const char* args;
+    const char* printed;
+  } cases[] = {
+      {CORVIMO_HOST_PROGRAM, "--help", "--touches <n>"},
+      {CORVIMO_HOST_PROGRAM, "--help", "(default: 4)"},
+      {CORVIMO_HOST_PROGRAM, "--help", "(default: corvimo-job in the current folder)"},
+      {CORVIMO_HOST_PROGRAM, "--help", "Machine time per command in milliseconds (default: 0)"},
+      {CORVIMO_HOST_PROGRAM, "-h", "Usage: "},
+      {CORVIMO_HOST_PROGRAM, "--version", "corvimo-host 0."},
+      {CORVIMO_SCREENSHOTS_PROGRAM, "--help", "Usage: "},
+      {CORVIMO_SCREENSHOTS_PROGRAM, "--version", "corvimo-screenshots 0."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    QTemporaryDir folder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder.path());
+    program.start(QString::fromLocal8Bit(c.program), {QString::fromLatin1(c.args)});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    // Help wraps its lines as it likes.
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(printed.contains(QLatin1String(c.printed))) << printed.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "nothing written";
+  }
+}
+
+// A job that can't run ends at the start, with exit code 2 and a message
+// naming the fault, before anything is written.
 TEST(HostJob, BadArgumentsExitWithTwo) {
   QTemporaryDir scratch;
   const QString grid = WriteFile(scratch, QStringLiteral("grid.part"),
                                  QStringLiteral("corvimo-part 1\ngrid 0 0 2 2 40 30 8\n"));
+  const QString twoHoles = WriteFile(scratch, QStringLiteral("two.part"),
+                                     QStringLiteral("corvimo-part 1\nboltcircle 0 0 60 2 8\n"));
+  const QString tooMany = WriteFile(scratch, QStringLiteral("many.part"),
+                                    QStringLiteral("corvimo-part 1\ngrid 0 0 33 32 40 30 8\n"));
+  const QString twoPatterns =
+      WriteFile(scratch, QStringLiteral("both.part"),
+                QStringLiteral("corvimo-part 1\nboltcircle 0 0 60 3 8\ngrid 100 0 2 2 40 30 8\n"));
   const QString badPart =
       WriteFile(scratch, QStringLiteral("bad.part"), QStringLiteral("corvimo-part 1\nhole 1 2\n"));
   const QString badScript =
       WriteFile(scratch, QStringLiteral("bad.script"), QStringLiteral("page 0\nwave cmdNext\n"));
+  const QString aFile = WriteFile(scratch, QStringLiteral("a-file"), QStringLiteral("x"));
+  const QString shared = QDir(scratch.path()).filePath(QStringLiteral("shared"));
+  QDir().mkpath(shared);
+  QFile::setPermissions(shared, QFile::permissions(shared) | QFile::WriteOther);
   struct Case {
     QStringList args;
     const char* message;
   };
   const Case cases[] = {
-      {{QStringLiteral("--touches"), QStringLiteral("2")}, "--touches needs a whole number of 3 or more"},
+      {{QStringLiteral("--touches"), QStringLiteral("2")}, "--touches needs a whole number from 3 to 1000"},
+      {{QStringLiteral("--touches"), QStringLiteral("1001")},
+       "--touches needs a whole number from 3 to 1000"},
       {{QStringLiteral("--machine-ms"), QStringLiteral("-1")}, "--machine-ms needs a whole number"},
       {{QStringLiteral("--repeat"), QStringLiteral("0")}, "--repeat needs a whole number of 1 or more"},
       {{QStringLiteral("--operator-wait-ms"), QStringLiteral("0")},
        "--operator-wait-ms needs a whole number"},
       {{QStringLiteral("--language"), QStringLiteral("German")}, "--language needs a language id"},
+      {{QStringLiteral("--language"), QStringLiteral("1036")},
+       "--language 1036: no string table FRA110000.DLL"},
+      {{QStringLiteral("--language"), QStringLiteral("9999")},
+       "--language 9999 is no language id the agent knows"},
       {{QStringLiteral("--operator"), QStringLiteral("robot")}, "--operator takes"},
       {{QStringLiteral("--operator"), QStringLiteral("person")}, "--operator person needs a display"},
       {{QStringLiteral("--agent"), QStringLiteral("elsewhere")}, "--agent takes \"bus\""},
@@ -320,17 +466,42 @@ TEST(HostJob, BadArgumentsExitWithTwo) {
       {{QStringLiteral("extra")}, "unexpected argument \"extra\""},
       {{QStringLiteral("--part"), QDir(scratch.path()).filePath(QStringLiteral("none.part"))}, "none.part"},
       {{QStringLiteral("--part"), badPart}, "bad.part:2: hole expects"},
+      {{QStringLiteral("--part"), twoHoles}, "two.part: its bolt circle has 2 holes"},
+      {{QStringLiteral("--part"), tooMany}, "many.part: its grid has 33 x 32 holes"},
+      {{QStringLiteral("--part"), twoPatterns, QStringLiteral("--pattern"), QStringLiteral("3")},
+       "--pattern needs a whole number from 1 to 2"},
       {{QStringLiteral("--part"), grid, QStringLiteral("--repeat"), QStringLiteral("2")},
        "--repeat needs a bolt circle"},
       {{QStringLiteral("--script"), badScript}, "line 2: unknown step \"wave\""},
+      {{QStringLiteral("--out"), aFile}, "a-file is not a folder"},
+      {{QStringLiteral("--out"), shared}, "shared others can write to it"},
   };
+  const QString job = QDir(scratch.path()).filePath(QStringLiteral("job"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
     const HostRun run = RunHost(scratch, c.args);
     EXPECT_EQ(run.exitCode, 2) << Printed(run);
     EXPECT_TRUE(run.errors.contains(QLatin1String(c.message))) << run.errors.toStdString();
-    EXPECT_FALSE(run.output.contains(QLatin1String("Initialize"))) << "no job for bad arguments";
+    EXPECT_TRUE(run.output.isEmpty()) << "nothing done for bad arguments: " << run.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(job)) << "written before the arguments were checked";
+    EXPECT_TRUE(QDir(shared).isEmpty());
   }
+}
+
+// An output folder of someone else is no place for the host's files, even
+// one that nobody else can write to.
+TEST(HostJob, AnOutputFolderOfAnotherUserIsRefused) {
+  QTemporaryDir scratch;
+  QString foreign = QStringLiteral("/");
+  if (::geteuid() == 0) {
+    foreign = QDir(scratch.path()).filePath(QStringLiteral("nobody"));
+    QDir().mkpath(foreign);
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+  }
+  const HostRun run = RunHost(scratch, {QStringLiteral("--out"), foreign});
+  EXPECT_EQ(run.exitCode, 2) << Printed(run);
+  EXPECT_TRUE(run.errors.contains(QStringLiteral("--out %1 belongs to user").arg(foreign))) << Printed(run);
+  EXPECT_FALSE(QFileInfo::exists(QDir(foreign).filePath(QStringLiteral("installation"))));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "automation/error.h"
-#include "forms_fixture.h"
+#include <gtest/gtest-spi.h>
 
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest-spi.h>
+#include "automation/error.h"
+#include "forms_fixture.h"
 
 namespace corvimo::forms::testing {
 namespace {
@@ -147,6 +147,26 @@ TEST_F(DialogTest, TopmostAndPointerAreKeptWhileShown) {
   EXPECT_EQ(form.Widget()->cursor().shape(), Qt::WaitCursor);
   form.SetMousePointer(PointerShape::Default);
   EXPECT_EQ(form.Widget()->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Showing, activating and keeping a window on top says nothing on the
+// console: every headless run and benchmark shows windows offscreen, and a
+// warning there that nobody can act on hides the ones that matter.
+QStringList g_qtMessages;
+void RecordQtMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+  g_qtMessages << message;
+}
+
+TEST_F(DialogTest, ShowingAndRaisingAWindowLeaveTheConsoleQuiet) {
+  g_qtMessages.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(RecordQtMessage);
+  ShowActive(form);
+  form.SetTopmost(true);
+  TestForm other("Other");
+  ShowActive(other);
+  form.Show();
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(g_qtMessages.isEmpty()) << g_qtMessages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DialogTest, SetFocusOnAHiddenControlRaises5WhileShown) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "host/simulated_host.h"
+
 namespace corvimo::host::graph {
 namespace {
 
@@ -107,6 +109,35 @@ TEST(PatternGraph, LayoutStaysInsideItsBox) {
   for (const Shape& s : layout.shapes) red += s.colour == kBadColour ? 1 : 0;
   EXPECT_EQ(red, 3);
   EXPECT_TRUE(LayOutPatternGraph(input, 0, 0, 4, 4).shapes.empty()) << "no room, nothing drawn";
+}
+
+// The label under the graph is in the host's language: the host puts its
+// language into the core data, where the report graphics library reads it.
+TEST(PatternGraph, TheLabelIsInTheHostsLanguage) {
+  const struct {
+    std::int32_t language;
+    const char* label;
+  } cases[] = {
+      {1033, "Deviations x"},
+      {1031, "Abweichungen x"},
+      {-1, "[Ďëṽïàţïöñš ẋ"},
+      {1036, "Deviations x"},  // no words of its own: English
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    SimulatedHostOptions options;
+    options.context.language = c.language;
+    options.publishCoreData = false;
+    const SimulatedHost host(nullptr, options);
+    CoreDataBlock block = FourHoles(0.08);
+    block.language = host.Store()->With([](const CoreDataBlock& b) { return b.language; });
+    const Layout layout = LayOutPatternGraph(*GraphInputFromBlock(block), 0, 0, 350, 120);
+    std::string label;
+    for (const Shape& s : layout.shapes) {
+      if (s.kind == Shape::Kind::Text) label = s.text;
+    }
+    EXPECT_EQ(label.rfind(c.label, 0), 0u) << label;
+  }
 }
 
 }  // namespace

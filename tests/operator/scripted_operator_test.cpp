@@ -9,10 +9,13 @@
 #include <QTimer>
 #include <memory>
 
+#include "forms/forms.h"
 #include "operator/job_script.h"
+#include "operator/window_actions.h"
 #include "support/modal_answers.h"
 #include "sys/locale.h"
 #include "text/message_box.h"
+#include "text/string_res.h"
 #include "touch/form_keyboard.h"
 #include "touch/form_keypad.h"
 
@@ -59,6 +62,77 @@ TEST(ScriptedOperator, AnswersTheSmallWindowsInPassing) {
   });
   EXPECT_EQ(name, QStringLiteral("bc_7"));
   sys::SetUserLocaleForTesting(0, QChar());
+}
+
+// A message box the script does not answer stops an operator who is alone at
+// the windows at once, saying what the box says; otherwise the box is left
+// to whoever else answers the windows.
+TEST(ScriptedOperator, AMessageBoxTheScriptDoesNotAnswerStopsItAtOnce) {
+  text::InitStringRes();
+  std::int32_t english = 1033;
+  text::SetResLanguage(english);
+  for (const bool alone : {true, false}) {
+    SCOPED_TRACE(alone ? "alone" : "with others");
+    ScriptedOperator person;
+    ASSERT_TRUE(person.AddScript({QStringLiteral("window FormInspectionRpt")}));
+    person.SetStepTimeoutMs(60000);
+    person.SetStopAtUnansweredMessageBox(alone);
+    QObject::connect(&person, &ScriptedOperator::failed, [] {
+      for (forms::Form* form : forms::ModalForms()) form->Unload();
+    });
+    test::ModalAnswers others(10000);
+    others.Then([&person](forms::Form& box) {
+      person.Start();
+      // Someone else at the windows reads the box a while, then answers it.
+      forms::WaitUntil([&person] { return person.Failed(); }, 300);
+      if (!person.Failed()) Click(box.FindControl(QStringLiteral("cmdButton"), 2));
+    });
+    const std::int16_t answer =
+        text::ShowMessage(QStringLiteral("The machine reported status 5.\n\nCancel the measurement?"),
+                          text::mb::YesNo, QStringLiteral("Bolt Circle"));
+    person.Stop();
+    EXPECT_EQ(person.Failed(), alone);
+    if (alone) {
+      EXPECT_TRUE(person.Error().startsWith(QStringLiteral(
+          "the agent showed a message box the script does not answer: \"Bolt Circle\": The machine reported "
+          "status 5. Cancel the measurement? [Yes] [No]")))
+          << person.Error().toStdString();
+    } else {
+      EXPECT_EQ(answer, text::mbresult::No);
+    }
+  }
+  text::ResetStringResForTesting();
+}
+
+// A box that comes up inside a step's own work (Tab out of a box whose value
+// is refused) is answered by the step after it.
+TEST(ScriptedOperator, ABoxOpenedInsideAStepIsAnsweredByTheNextStep) {
+  forms::Screen::SetForTesting(800, 600, 15);
+  forms::Form form(QStringLiteral("FormEntry"));
+  form.Move(0, 0, 6000, 4500);
+  auto* value = form.Add<forms::TextBox>(QStringLiteral("txtValue"), {120, 120, 2400, 285});
+  form.Add<forms::TextBox>(QStringLiteral("txtOther"), {120, 600, 2400, 285});
+  std::int16_t answer = 0;
+  value->LostFocus = [&] { answer = text::ShowMessage(QStringLiteral("Refused."), text::mb::OkCancel); };
+  form.Show();
+  ScriptedOperator person;
+  ASSERT_TRUE(person.AddScript(
+      {QStringLiteral("window FormEntry"), QStringLiteral("enter txtValue 5"), QStringLiteral("answer 2")}));
+  person.SetStepTimeoutMs(5000);
+  person.SetStopAtUnansweredMessageBox(true);
+  // Closes a box left open, so that a failure cannot hang the test.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    for (forms::Form* open : forms::ModalForms()) open->Unload();
+  });
+  guard.start(10000);
+  person.Start();
+  forms::WaitUntil([&] { return person.Done() || person.Failed(); }, 10000);
+  EXPECT_TRUE(person.Done()) << person.Error().toStdString();
+  EXPECT_EQ(answer, text::mbresult::Cancel);
+  form.Unload();
+  forms::Screen::ResetForTesting();
 }
 
 TEST(ScriptedOperator, RefusesAScriptItCannotReadAndKeepsNothingOfIt) {

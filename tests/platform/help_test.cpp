@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/help_opener.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_registry.h"
 #include "sys/help_viewer.h"
@@ -125,7 +126,7 @@ TEST_F(HelpTest, AMissingInstallKeyEndsTheSearchAtTheBinFolder) {
   EXPECT_TRUE(FindHelpFile(1031, QStringLiteral("QV")));
 }
 
-TEST_F(HelpTest, TheFormatChoosesTheViewerAndTopicsGoAsArguments) {
+TEST_F(HelpTest, AClassicHelpFileGoesToItsViewerWithTheTopic) {
   EXPECT_EQ(ShowHelpTopic(nullptr, 12000), 0);  // no help file yet: nothing shown
   EXPECT_TRUE(started_.empty());
 
@@ -140,11 +141,75 @@ TEST_F(HelpTest, TheFormatChoosesTheViewerAndTopicsGoAsArguments) {
     SetCurrentHelpFile(QString::fromUtf8(name));
     EXPECT_TRUE(IsHtmlHelp()) << name;
   }
-  EXPECT_EQ(ShowHelpTopic(nullptr, 12000), 1);
-  EXPECT_EQ(started_.back(), (QStringList{"chm-viewer", "x/y;rm -rf ~.chm", "12000"}));
+  hlpViewer_.Set(std::nullopt);
+  SetCurrentHelpFile(program_ + QStringLiteral("/ENUQV.hlp"));
+  EXPECT_EQ(ShowHelpTopic(nullptr, 7), 0) << "no viewer: nothing on this system reads classic help";
+}
+
+// An HTML help file opens at the topic's own page: a named viewer gets its
+// address, else the desktop's opener does; a topic the file lacks opens the
+// whole file, and when nothing takes the page the caller hears so.
+TEST_F(HelpTest, AnHtmlTopicOpensAsAPageOfItsOwn) {
+  const QString help = program_ + QStringLiteral("/ENUQV.chm");
+  QFile file(help);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta "
+      "charset=\"utf-8\"><title>Help</title></head>\n<body>\n"
+      "<section id=\"topic-7\">\n<h2>Seven</h2>\n<p>Gr\xc3\xbc\xc3\x9f"
+      "e</p>\n</section>\n"
+      "<section id=\"topic-8\">\n<h2>Eight</h2>\n</section>\n</body>\n</html>\n");
+  file.close();
+  ASSERT_TRUE(FindHelpFile(1033, QStringLiteral("QV")));
+  auto pageOf = [](const QUrl& address) {
+    QFile page(address.toLocalFile());
+    return page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
+  };
+
+  EXPECT_EQ(ShowHelpTopic(nullptr, 7), 1);
+  ASSERT_EQ(started_.size(), 1u);
+  ASSERT_EQ(started_[0].size(), 2) << "the viewer gets the page, nothing else";
+  EXPECT_EQ(started_[0][0], "chm-viewer");
+  const QUrl address(started_[0][1]);
+  EXPECT_EQ(
+      address.toLocalFile(),
+      QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("corvimo/help/ENUQV/7.html")));
+  const QString page = pageOf(address);
+  EXPECT_TRUE(page.startsWith(QLatin1String("<!DOCTYPE html>"))) << page.toStdString();
+  EXPECT_TRUE(page.contains(QStringLiteral("<h2>Seven</h2>\n<p>Grüße</p>"))) << page.toStdString();
+  EXPECT_FALSE(page.contains(QLatin1String("Eight"))) << page.toStdString();
+  EXPECT_TRUE(page.trimmed().endsWith(QLatin1String("</html>")));
 
   chmViewer_.Set(std::nullopt);
-  EXPECT_EQ(ShowHelpTopic(nullptr, 1), 0);  // no viewer set
+  corvimo::test::RecordingHelpOpener opener;
+  EXPECT_EQ(ShowHelpTopic(nullptr, 8), 1);
+  EXPECT_EQ(started_.size(), 1u) << "no viewer started";
+  ASSERT_EQ(opener.Addresses().size(), 1u);
+  EXPECT_TRUE(opener.Addresses()[0].toLocalFile().endsWith(QLatin1String("/ENUQV/8.html")));
+  EXPECT_TRUE(pageOf(opener.Addresses()[0]).contains(QLatin1String("Eight")));
+
+  EXPECT_EQ(ShowHelpTopic(nullptr, 99), 1);
+  const QString whole = pageOf(opener.Addresses().back());
+  EXPECT_TRUE(whole.contains(QLatin1String("Seven")) && whole.contains(QLatin1String("Eight")));
+
+  corvimo::test::RecordingHelpOpener nothing(false);
+  EXPECT_EQ(ShowHelpTopic(nullptr, 7), 0);
+  SetCurrentHelpFile(program_ + QStringLiteral("/gone.chm"));
+  EXPECT_EQ(ShowHelpTopic(nullptr, 7), 0) << "a help file that can't be read";
+}
+
+// Someone else's folder where the pages go is not written into: the
+// browser would show what they put there.
+TEST_F(HelpTest, PagesAreWrittenOnlyIntoAFolderOfTheUsersOwn) {
+  Touch(program_ + QStringLiteral("/ENUQV.chm"));
+  ASSERT_TRUE(FindHelpFile(1033, QStringLiteral("QV")));
+  const QString help = QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("corvimo/help"));
+  ASSERT_TRUE(QDir().mkpath(help));
+  QFile::setPermissions(help, QFile::permissions(help) | QFile::WriteOther);
+  EXPECT_EQ(ShowHelpTopic(nullptr, 7), 0);
+  EXPECT_TRUE(started_.empty());
+  QFile::setPermissions(help, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(ShowHelpTopic(nullptr, 7), 1);
 }
 
 // The viewers a help test sets are its own: the next test, in this program or

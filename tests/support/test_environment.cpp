@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/help.h"
+
 namespace corvimo::testing {
 
 TestEnvironment::TestEnvironment() : folder_(QDir::tempPath() + QStringLiteral("/corvimo-test-XXXXXX")) {
@@ -22,6 +24,14 @@ TestEnvironment::TestEnvironment() : folder_(QDir::tempPath() + QStringLiteral("
   for (const char* viewer : {"CORVIMO_CHM_VIEWER", "CORVIMO_HLP_VIEWER", "CORVIMO_HELP_VIEWER"}) {
     qunsetenv(viewer);
   }
+  // Help pages are written into the cache: this one.
+  const QString cache = folder_.filePath(QStringLiteral("cache"));
+  QDir().mkpath(cache);
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+  // No test opens a browser: the desktop's opener finds nothing to open
+  // with, as on a machine without one. A test that looks at what help opens
+  // puts an opener of its own in its place (support/help_opener.h).
+  platform::SetHelpOpenerForTesting([](const QUrl&) { return false; });
 }
 
 }  // namespace corvimo::testing

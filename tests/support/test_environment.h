@@ -13,6 +13,9 @@
 //     never reaches ~/.config/corvimo/registry.reg.
 //   - The help-viewer variables are unset: no test starts the developer's
 //     viewer, and a test that needs one sets it (ScopedEnvironmentVariable).
+//     The desktop's opener of help pages opens nothing (support/help_opener.h
+//     records what help hands it), and XDG_CACHE_HOME, where the pages are
+//     written, is a "cache" folder beside the hive.
 //
 // The test main makes one before anything else and keeps it to the end; the
 // folder is removed then.

@@ -3,10 +3,17 @@
 // desktop hosts. Each window is opened by a factory in the table below, in
 // every state whose captions differ (each wizard page, each message box
 // button group); a window that joins the agent joins the table.
+#include "support/caption_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
 #include "forms/forms.h"
 #include "host/host_classes.h"
 #include "recording_agent.h"
-#include "support/caption_fit.h"
 #include "support/context_server_stub.h"
 #include "support/modal_answers.h"
 #include "support/scoped_registry.h"
@@ -16,11 +23,6 @@
 #include "touch/form_keyboard.h"
 #include "touch/form_keypad.h"
 #include "wizard/form_bolt_hole.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 namespace corvimo::wizard::test {
 namespace {
@@ -93,6 +95,10 @@ void OpenKeyboard(const Conditions&, const CheckWindow& check) {
   });
   keyboard->InputString(text::GetResString(121002), QStringLiteral("BC1"));
 }
+
+// The window's name where GoogleTest and ctest name the parameter, instead
+// of the factory's bytes.
+void PrintTo(const WindowFactory& factory, std::ostream* os) { *os << factory.name; }
 
 const WindowFactory kWindows[] = {
     {"Wizard", {}, OpenWizard},

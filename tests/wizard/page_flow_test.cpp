@@ -2,15 +2,16 @@
 // page is filled from the agent and the feature command library, the Next,
 // Back, Cancel and Help buttons, the timer that starts the job, and the
 // window's layout at each size.
-#include "wizard_fixture.h"
-
-#include "support/caption_fit.h"
-#include "support/host_installation.h"
-#include "sys/help_viewer.h"
-#include "text/frm_message_box.h"
-
+#include <QFile>
 #include <QFontMetrics>
 #include <QStringList>
+
+#include "platform/help.h"
+#include "support/caption_fit.h"
+#include "support/help_opener.h"
+#include "support/host_installation.h"
+#include "text/frm_message_box.h"
+#include "wizard_fixture.h"
 
 namespace corvimo::wizard::test {
 namespace {
@@ -313,24 +314,59 @@ TEST_F(WizardTest, HelpWithoutAHelpFileSaysSo) {
   EXPECT_EQ(form_->CurrentPage(), 2);
 }
 
+// Help opens the page of the topic shown in the host's language, as the
+// desktop opens a web page: the address handed to the opener is a page of
+// its own that holds that topic.
 TEST_F(WizardTest, HelpOpensTheTopicOfThePageShown) {
-  test_support::HostInstallation install;  // its Bin folder has ENUQV.chm
+  test_support::HostInstallation install;  // its Bin folder has ENUQV.chm and DEUQV.chm
   ASSERT_TRUE(install.Ok());
-  qputenv("CORVIMO_HELP_VIEWER", "help-viewer");
-  QStringList started;
-  sys::SetHelpProcessStarterForTesting([&](const QString&, const QStringList& arguments) {
-    started = arguments;
-    return true;
-  });
+  const struct {
+    std::int32_t language;
+    const char* page;     // the end of the address
+    const char* heading;  // of topic 3008, the rectangle parameters
+  } cases[] = {
+      {1033, "/ENUQV/3008.html", "Rectangular pattern parameters"},
+      {1031, "/DEUQV/3008.html", "Rechteckmusterparameter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    corvimo::test::RecordingHelpOpener opener;
+    Open(false, c.language);
+    ASSERT_TRUE(form_->HelpAvailable());
+    Load(7);
+    corvimo::test::Click(Button("cmdHelp"));
+    ASSERT_EQ(opener.Addresses().size(), 1u);
+    const QUrl address = opener.Addresses()[0];
+    EXPECT_TRUE(address.isLocalFile()) << address.toString().toStdString();
+    EXPECT_TRUE(address.path().endsWith(QLatin1String(c.page))) << address.toString().toStdString();
+    QFile page(address.toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(html.contains(QLatin1String(c.heading))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QLatin1String("topic-3007"))) << "the page holds its topic alone";
+    form_->Unload();
+  }
+}
+
+// Help with nothing on the machine to open it tells the operator so.
+TEST_F(WizardTest, HelpThatNothingOpensSaysSo) {
+  test_support::HostInstallation install;
+  ASSERT_TRUE(install.Ok());
+  corvimo::test::RecordingHelpOpener opener(false);  // no browser, no viewer
   Open();
-  EXPECT_TRUE(form_->HelpAvailable());
-  Load(7);
+  ASSERT_TRUE(form_->HelpAvailable());
+  Load(3);
+  corvimo::test::ModalAnswers answers;
+  QString message;
+  answers.Then([&](forms::Form& box) {
+    auto& messageBox = dynamic_cast<text::FrmMessageBox&>(box);
+    message = messageBox.MessageLabel()->Caption();
+    corvimo::test::Click(messageBox.Button(1));
+  });
   corvimo::test::Click(Button("cmdHelp"));
-  sys::SetHelpProcessStarterForTesting({});
-  qunsetenv("CORVIMO_HELP_VIEWER");
-  ASSERT_EQ(started.size(), 2);
-  EXPECT_TRUE(started[0].endsWith(QStringLiteral("ENUQV.chm"))) << started[0].toStdString();
-  EXPECT_EQ(started[1], QStringLiteral("3008"));
+  EXPECT_EQ(opener.Addresses().size(), 1u);
+  EXPECT_EQ(answers.Answered(), 1);
+  EXPECT_EQ(message, text::FormatResString(119053, Variant(platform::CurrentHelpFile())));
 }
 
 TEST_F(WizardTest, FirstTimerTickCallsMainThreadOnce) {
@@ -451,7 +487,8 @@ TEST_F(WizardTest, LabelsOfAColumnShareTheirSize) {
   for (const int i : {5, 6, 7, 8, 10}) EXPECT_EQ(Find("lblParam", i)->FontSize(), size) << i;
   // The bottom row too, whichever caption Next shows.
   const double buttons = Button("cmdHelp")->FontSize();
-  for (const char* name : {"cmdBack", "cmdNext", "cmdCancel"}) EXPECT_EQ(Button(name)->FontSize(), buttons) << name;
+  for (const char* name : {"cmdBack", "cmdNext", "cmdCancel"})
+    EXPECT_EQ(Button(name)->FontSize(), buttons) << name;
   Load(9);
   EXPECT_EQ(Button("cmdNext")->FontSize(), buttons);
   EXPECT_TRUE(corvimo::test::CaptionsThatDoNotFit(*form_).isEmpty());
