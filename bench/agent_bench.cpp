@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "agent/agent_windows.h"
+#include "agent/idle_wizard.h"
 #include "agent/measure.h"
 #include "automation/dispatch.h"
 #include "forms/accessibility.h"
@@ -47,7 +48,7 @@ namespace forms = corvimo::forms;
 
 // A wizard that only keeps the page history, so the agent's own costs are
 // measured, and that starts MainThread only when asked.
-class QuietWizard final : public agent::WizardWindow {
+class QuietWizard final : public agent::IdleWizard {
  public:
   bool Initialize(const ObjectRef& a, std::int32_t, bool&, bool&) override {
     agent_ = a;
@@ -56,15 +57,7 @@ class QuietWizard final : public agent::WizardWindow {
   void PageLoad(std::int16_t& step) override {
     corvimo::automation::Call(agent_.lock(), QStringLiteral("AddHistory"), {Variant(step)});
   }
-  void ShowSelf() override {}
-  void PostEnable() override {}
-  void PostDisable() override {}
-  void DisableAll(bool) override {}
-  void Show() override {}
-  void Hide() override {}
   QString Caption() const override { return {}; }
-  void SetMousePointer(forms::PointerShape) override {}
-  void Unload() override {}
 
  private:
   std::weak_ptr<corvimo::automation::Dispatch> agent_;

@@ -7,6 +7,7 @@
 // position evaluated again, the grid and the graph redrawn), and the window
 // left open with nobody at it (the processor time it takes meanwhile).
 #include "agent/agent_windows.h"
+#include "agent/idle_wizard.h"
 #include "agent/measure.h"
 #include "automation/dispatch.h"
 #include "forms/forms.h"
@@ -40,22 +41,6 @@ namespace {
 
 constexpr int kHoles = 24;
 
-// The agent's wizard stays idle: the benchmark opens the report itself.
-class IdleWizard : public agent::WizardWindow {
- public:
-  bool Initialize(const automation::ObjectRef&, std::int32_t, bool&, bool&) override { return true; }
-  void PageLoad(std::int16_t&) override {}
-  void ShowSelf() override {}
-  void PostEnable() override {}
-  void PostDisable() override {}
-  void DisableAll(bool) override {}
-  void Show() override {}
-  void Hide() override {}
-  QString Caption() const override { return QStringLiteral("Bolt Circle"); }
-  void SetMousePointer(forms::PointerShape) override {}
-  void Unload() override {}
-};
-
 // A host with a 24-hole bolt circle on its table, and an agent that has
 // measured it.
 class Job {
@@ -74,7 +59,7 @@ class Job {
              .part;
     host_ = std::make_unique<host::SimulatedHost>(&*installation_, hostOptions);
     agent::WindowFactory factory;
-    factory.wizard = [] { return std::make_unique<IdleWizard>(); };
+    factory.wizard = [] { return std::make_unique<agent::IdleWizard>(); };
     agent::SetWindowFactory(factory);
     measure_ = std::make_shared<agent::Measure>();
     agentRef_ = measure_;

@@ -13,7 +13,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +89,18 @@ QImage Framed(forms::Form& form) {
   return image;
 }
 
+// Writes the framed window into the output folder and names the file; a file
+// that can't be written counts as a failure.
+void SavePicture(forms::Form& form, const QString& file) {
+  const QString path = QDir(g_outputFolder).filePath(file);
+  if (!Framed(form).save(path)) {
+    std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    ++g_failures;
+  } else {
+    std::printf("%s\n", qPrintable(path));
+  }
+}
+
 void RunScene(const Scene& scene, const std::function<void()>& show) {
   bool seen = false;
   const int observer = forms::AddModalObserver([&](forms::Form& form) {
@@ -97,13 +108,7 @@ void RunScene(const Scene& scene, const std::function<void()>& show) {
     forms::WaitUntil([&] { return QApplication::activeWindow() == form.Widget(); }, 2000);
     if (scene.prepare) scene.prepare(form);
     forms::DoEvents();
-    const QString path = QDir(g_outputFolder).filePath(scene.file);
-    if (!Framed(form).save(path)) {
-      std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-      ++g_failures;
-    } else {
-      std::printf("%s\n", qPrintable(path));
-    }
+    SavePicture(form, scene.file);
     scene.close(form);
   });
   // A window that does not close through its own button would hold the
@@ -263,10 +268,9 @@ void Keyboards() {
 
 // The wizard as the agent shows it in a job on the simulated host: a bolt
 // circle job for pages 0 to 4 and a rectangle job for pages 0, 1, 5, 6, 7
-// (pictured from 5 on), each
-// page pictured once it has loaded, then Next (Cancel on the last page, so
-// nothing is measured). Automatic mode is chosen on the first page, so the
-// parameter pages show their altitude rows.
+// (pictured from 5 on), each page pictured once it has loaded, then Next
+// (Cancel on the last page, so nothing is measured). Automatic mode is chosen
+// on the first page, so the parameter pages show their altitude rows.
 struct WizardRun {
   const char* name;
   std::int32_t language;
@@ -274,9 +278,10 @@ struct WizardRun {
   bool touch;  // a touch-screen host in large format
 };
 
-// Goes through `pages` in order and pictures those from `firstPictured` on.
-void WizardJob(const WizardRun& run, const QString& command, const std::vector<int>& pages,
-               std::size_t firstPictured = 0) {
+// Runs `work` with a job on a simulated host in the run's language and
+// format, its installation in a folder of its own and the registry pointed
+// at it while the job lasts.
+void OnSimulatedHost(const WizardRun& run, const std::function<void(host::AgentJob&)>& work) {
   QTemporaryDir folder;
   QString error;
   const auto installation = host::LayOutInstallation(folder.path(), {}, &error);
@@ -285,6 +290,51 @@ void WizardJob(const WizardRun& run, const QString& command, const std::vector<i
     ++g_failures;
     return;
   }
+  const QByteArray previousRegistry = qgetenv("CORVIMO_REGISTRY");
+  qputenv("CORVIMO_REGISTRY", installation->registryFile.toLocal8Bit());
+  {
+    host::SimulatedHostOptions options;
+    options.context.touchScreen = run.touch;
+    options.context.largeFormat = run.touch;
+    options.context.language = run.language;
+    host::SimulatedHost host(&*installation, options);
+    host::AgentJob job(host.Context());
+    work(job);
+  }
+  qputenv("CORVIMO_REGISTRY", previousRegistry);
+}
+
+// Starts the job with `command` and the scripted operator at its windows,
+// and waits for its end. A script that stops (a page that did not come, a
+// window nobody expected) is named and counted.
+void RunJob(const WizardRun& run, const char* what, host::AgentJob& job, const QString& command,
+            scripted::ScriptedOperator& person) {
+  QObject::connect(&person, &scripted::ScriptedOperator::failed, [&](const QString& why) {
+    std::fprintf(stderr, "%s: %s: %s\n", run.name, what, qPrintable(why));
+    ++g_failures;
+    for (forms::Form* form : forms::ModalForms()) form->Unload();
+    job.Terminate();
+  });
+  person.SetStepTimeoutMs(10000);
+  QString error;
+  if (!job.Start(command, &error)) {
+    std::fprintf(stderr, "the agent did not start: %s\n", qPrintable(error));
+    ++g_failures;
+  } else {
+    person.Start();
+    if (!job.WaitForEnd(60000)) {
+      std::fprintf(stderr, "%s: the %s job did not end\n", run.name, what);
+      ++g_failures;
+      job.Terminate();
+    }
+  }
+}
+
+// Goes through `pages` in order and pictures those from `firstPictured` on:
+// the scripted operator takes each page once it is ready for input, then
+// leaves it with Next (Cancel on the last page: nothing is measured).
+void WizardJob(const WizardRun& run, const QString& command, const std::vector<int>& pages,
+               std::size_t firstPictured = 0) {
   // A window the job was not expected to open (an error message) would wait
   // for an answer for ever: it is named, counted and closed.
   const int observer = forms::AddModalObserver([&](forms::Form& form) {
@@ -295,68 +345,20 @@ void WizardJob(const WizardRun& run, const QString& command, const std::vector<i
     ++g_failures;
     form.Unload();
   });
-  const QByteArray previousRegistry = qgetenv("CORVIMO_REGISTRY");
-  qputenv("CORVIMO_REGISTRY", installation->registryFile.toLocal8Bit());
-  {
-    host::SimulatedHostOptions options;
-    options.context.touchScreen = run.touch;
-    options.context.largeFormat = run.touch;
-    options.context.language = run.language;
-    host::SimulatedHost host(&*installation, options);
-    host::AgentJob job(host.Context());
-    // The job runs inside the agent's waits, so the operator is a timer that
-    // looks in at every turn: once the next page has loaded it is pictured and
-    // left with Next.
-    std::size_t next = 0;
-    QElapsedTimer sincePage;
-    sincePage.start();
-    QTimer operatorTimer;
-    QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
-      if (next >= pages.size()) return;
-      auto* form = dynamic_cast<wizard::FormBoltHole*>(forms::Screen::ActiveForm());
-      const bool ready = form != nullptr && form->Visible() && form->CurrentPage() == pages[next] &&
-                         form->MousePointer() == forms::PointerShape::Default;
-      if (!ready) {
-        if (sincePage.elapsed() > 10000) {
-          std::fprintf(stderr, "%s: page %d did not show\n", run.name, pages[next]);
-          ++g_failures;
-          next = pages.size();
-          job.Cancel();
-        }
-        return;
-      }
-      if (pages[next] == 0) Click(*form, "optMode", 1);
-      if (next < firstPictured) {
-        ++next;
-        Click(*form, "cmdNext");
-        sincePage.restart();
-        return;
-      }
-      const QString path =
-          QDir(g_outputFolder)
-              .filePath(QStringLiteral("wizard_%1_page%2.png").arg(run.name).arg(pages[next]));
-      if (!Framed(*form).save(path)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        ++g_failures;
-      } else {
-        std::printf("%s\n", qPrintable(path));
-      }
-      // The last page is left with Cancel: nothing is measured.
-      ++next;
-      Click(*form, next == pages.size() ? "cmdCancel" : "cmdNext");
-      sincePage.restart();
-    });
-    operatorTimer.start(50);
-    if (!job.Start(command, &error)) {
-      std::fprintf(stderr, "the agent did not start: %s\n", qPrintable(error));
-      ++g_failures;
-    } else if (!job.WaitForEnd(60000)) {
-      std::fprintf(stderr, "%s: the job did not end\n", run.name);
-      ++g_failures;
-      job.Terminate();
+  OnSimulatedHost(run, [&](host::AgentJob& job) {
+    scripted::ScriptedOperator person;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const int page = pages[i];
+      const bool last = i + 1 == pages.size();
+      person.On(page, [&run, page, last, pictured = i >= firstPictured](forms::Form& form) {
+        if (page == 0 && !scripted::Click(form.FindControl(QStringLiteral("optMode"), 1))) ++g_failures;
+        if (pictured) SavePicture(form, QStringLiteral("wizard_%1_page%2.png").arg(run.name).arg(page));
+        const QString leave = last ? QStringLiteral("cmdCancel") : QStringLiteral("cmdNext");
+        if (!scripted::Click(form.FindControl(leave))) ++g_failures;
+      });
     }
-  }
-  qputenv("CORVIMO_REGISTRY", previousRegistry);
+    RunJob(run, "wizard", job, command, person);
+  });
   forms::RemoveModalObserver(observer);
 }
 
@@ -365,36 +367,12 @@ void WizardJob(const WizardRun& run, const QString& command, const std::vector<i
 // NomTol tab. The scripted operator confirms the wizard's pages as the host
 // offers them, the pictures are taken, and Cancel ends the job.
 void ReportJob(const WizardRun& run) {
-  QTemporaryDir folder;
-  QString error;
-  const auto installation = host::LayOutInstallation(folder.path(), {}, &error);
-  if (!installation) {
-    std::fprintf(stderr, "no host installation: %s\n", qPrintable(error));
-    ++g_failures;
-    return;
-  }
-  const QByteArray previousRegistry = qgetenv("CORVIMO_REGISTRY");
-  qputenv("CORVIMO_REGISTRY", installation->registryFile.toLocal8Bit());
-  {
-    host::SimulatedHostOptions options;
-    options.context.touchScreen = run.touch;
-    options.context.largeFormat = run.touch;
-    options.context.language = run.language;
-    host::SimulatedHost host(&*installation, options);
-    host::AgentJob job(host.Context());
+  OnSimulatedHost(run, [&](host::AgentJob& job) {
     scripted::ScriptedOperator person;
     for (int page = 0; page <= 4; ++page) person.Next(page);
     person.OnWindow(QStringLiteral("FormInspectionRpt"), [&run](forms::Form& report) {
       auto picture = [&](const char* tab) {
-        const QString path =
-            QDir(g_outputFolder)
-                .filePath(QStringLiteral("report_%1_%2.png").arg(run.name, QLatin1String(tab)));
-        if (!Framed(report).save(path)) {
-          std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-          ++g_failures;
-        } else {
-          std::printf("%s\n", qPrintable(path));
-        }
+        SavePicture(report, QStringLiteral("report_%1_%2.png").arg(run.name, QLatin1String(tab)));
       };
       picture("format");
       if (auto* tabs = dynamic_cast<forms::TabStrip*>(report.FindControl(QStringLiteral("tabReport")))) {
@@ -404,26 +382,8 @@ void ReportJob(const WizardRun& run) {
       }
       scripted::Click(report.FindControl(QStringLiteral("cmdCancel")));
     });
-    QObject::connect(&person, &scripted::ScriptedOperator::failed, [&](const QString& why) {
-      std::fprintf(stderr, "%s: report: %s\n", run.name, qPrintable(why));
-      ++g_failures;
-      for (forms::Form* form : forms::ModalForms()) form->Unload();
-      job.Terminate();
-    });
-    person.SetStepTimeoutMs(10000);
-    if (!job.Start(QStringLiteral("CIRCLE"), &error)) {
-      std::fprintf(stderr, "the agent did not start: %s\n", qPrintable(error));
-      ++g_failures;
-    } else {
-      person.Start();
-      if (!job.WaitForEnd(60000)) {
-        std::fprintf(stderr, "%s: the report job did not end\n", run.name);
-        ++g_failures;
-        job.Terminate();
-      }
-    }
-  }
-  qputenv("CORVIMO_REGISTRY", previousRegistry);
+    RunJob(run, "report", job, QStringLiteral("CIRCLE"), person);
+  });
 }
 
 void WizardPages() {

@@ -6,7 +6,6 @@
 #include "forms/dispatch_scope.h"
 #include "forms/event_loop.h"
 #include "forms/form.h"
-#include "forms/handler_errors.h"
 #include "forms/key_codes.h"
 #include "forms/pointer.h"
 
@@ -35,12 +34,6 @@ std::int16_t ButtonCode(Qt::MouseButton button) {
     default:
       return 0;
   }
-}
-
-QString HandlerPlace(const QString& form, const QString& control, int index) {
-  QString where = form + u'.' + control;
-  if (index >= 0) where += QStringLiteral("(%1)").arg(index);
-  return where;
 }
 
 }  // namespace
@@ -73,17 +66,7 @@ Control::~Control() {
 }
 
 void Control::RunHandler(const std::function<void()>& run) {
-  // The names are copied now: the handler may release the control and its
-  // form.
-  const QString formName = form_.Name();
-  const QString name = name_;
-  const int index = index_;
-  detail::DispatchScope scope(form_.dispatch_);
-  try {
-    run();
-  } catch (...) {
-    detail::ReportCurrentHandlerError(HandlerPlace(formName, name, index));
-  }
+  detail::RunHandler(form_.dispatch_, {form_.Name(), name_, index_}, run);
 }
 
 bool Control::EventsEnabled() const { return form_.EventsEnabled(); }

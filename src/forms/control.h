@@ -312,8 +312,9 @@ class Control {
   template <class T>
   friend class ControlArray;
 
-  // Runs a handler of the control. An error it raises goes to the handler
-  // error reporter (forms/handler_errors.h), never into Qt.
+  // Runs a handler of the control through the toolkit's one handler
+  // wrapper (detail::RunHandler, forms/dispatch_scope.h), named after the
+  // control.
   void RunHandler(const std::function<void()>& run);
   void ApplyAll();
 

@@ -1,5 +1,7 @@
 #include "forms/dispatch_scope.h"
 
+#include "forms/handler_errors.h"
+
 #include <utility>
 
 namespace corvimo::forms::detail {
@@ -48,5 +50,20 @@ DispatchScope::~DispatchScope() {
 }
 
 int DispatchScope::Depth() { return g_dispatchDepth; }
+
+QString HandlerPlace::Text() const {
+  QString where = form + u'.' + member;
+  if (index >= 0) where += QStringLiteral("(%1)").arg(index);
+  return where;
+}
+
+void RunHandler(std::shared_ptr<FormDispatch> form, const HandlerPlace& place, const std::function<void()>& run) {
+  DispatchScope scope(std::move(form));
+  try {
+    run();
+  } catch (...) {
+    ReportCurrentHandlerError(place.Text());
+  }
+}
 
 }  // namespace corvimo::forms::detail

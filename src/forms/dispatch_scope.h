@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,10 @@
 // timers of a released form or control wait, hidden, until the last running
 // handler of their form has returned, and only then go to deleteLater, which
 // deletes them once the event that ran that handler is over.
+//
+// Every handler of the toolkit, a control's event or a form's, runs through
+// RunHandler, the one place where both rules hold: the handler counts as
+// running for its form, and an error it raises stops there.
 namespace corvimo::forms::detail {
 
 // The handlers of one form now running, and the widgets and timers of the
@@ -30,7 +36,6 @@ class FormDispatch {
   FormDispatch& operator=(const FormDispatch&) = delete;
   ~FormDispatch();
 
-  int Running() const { return running_; }
   // Deletes a widget or timer the form no longer uses: at once when no
   // handler runs, after the running handlers otherwise.
   void Release(QObject* object);
@@ -57,5 +62,25 @@ class DispatchScope {
  private:
   std::shared_ptr<FormDispatch> form_;
 };
+
+// Where a handler runs, as the error reporter names it: the form, then the
+// control or the form event, and the element's index in its array (-1 for
+// none): "FormBoltHole.cmdNext", "FormBoltHole.txtData(4)",
+// "FormInspectionRpt.Load".
+struct HandlerPlace {
+  QString form;
+  QString member;
+  int index = -1;
+
+  QString Text() const;
+};
+
+// Runs an event handler of the form that owns `form`. An error it raises goes
+// to the handler error reporter, or to the capture gathering the errors of
+// the code that set it off (forms/handler_errors.h), named by `place`; it
+// never reaches Qt or the code that raised the event. The place is given as
+// a copy before the handler runs: the handler may release its control and
+// its form.
+void RunHandler(std::shared_ptr<FormDispatch> form, const HandlerPlace& place, const std::function<void()>& run);
 
 }  // namespace corvimo::forms::detail

@@ -475,14 +475,7 @@ void Form::RequestHelp() {
 }
 
 void Form::RunFormEvent(const char* event, const std::function<void()>& run) {
-  // The name is copied now: the event may release the form.
-  const QString name = name_;
-  detail::DispatchScope scope(dispatch_);
-  try {
-    run();
-  } catch (...) {
-    detail::ReportCurrentHandlerError(name + u'.' + QLatin1String(event));
-  }
+  detail::RunHandler(dispatch_, {name_, QString::fromLatin1(event)}, run);
 }
 
 bool Form::HandleDialogKey(Control* focused, int qtKey) {

@@ -236,8 +236,8 @@ class Form {
   [[noreturn]] static void RaiseAlreadyLoaded(const QString& name, int index);
 
   bool EventsEnabled() const { return loaded_ && !destroying_; }
-  // Runs a form event (Load, Activate, ...); an error it raises goes to the
-  // handler error reporter.
+  // Runs a form event (Load, Activate, ...) through the toolkit's one
+  // handler wrapper (detail::RunHandler, forms/dispatch_scope.h).
   void RunFormEvent(const char* event, const std::function<void()>& run);
   // Shows the window and makes it the active window.
   void BringForward();

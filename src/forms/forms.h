@@ -17,6 +17,7 @@
 #include "forms/label.h"
 #include "forms/line.h"
 #include "forms/option_button.h"
+#include "forms/paint_library.h"
 #include "forms/picture_box.h"
 #include "forms/screen.h"
 #include "forms/tab_strip.h"

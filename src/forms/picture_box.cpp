@@ -33,7 +33,7 @@ class PictureBox::Surface : public detail::ControlWidget<QFrame> {
 PictureBox::PictureBox(const ControlSite& site) : Control(site, ControlKind::PictureBox) {
   backColorSet_ = true;
   dc_ = std::make_unique<detail::DeviceContext>(
-      [this]() -> QImage& { return canvas_; },
+      [this]() -> QImage& { return Canvas(); },
       [this] {
         if (!painting_ && Widget() != nullptr) Widget()->update();
       },
@@ -78,18 +78,32 @@ void PictureBox::ApplyGeometry() {
   FitCanvas();
 }
 
-void PictureBox::FitCanvas() {
+QSize PictureBox::InnerSize() const {
   QWidget* widget = Widget();
-  if (widget == nullptr || dc_ == nullptr) return;
-  const QSize size = widget->contentsRect().size().expandedTo(QSize(1, 1));
+  return widget != nullptr ? widget->contentsRect().size().expandedTo(QSize(1, 1)) : QSize();
+}
+
+QImage& PictureBox::Canvas() {
+  // Most picture boxes are panels that hold controls or show a Picture; an
+  // image the size of the box, kept for each, would cost memory for nothing.
+  // It comes into being with the first drawing.
+  if (canvas_.isNull() && Widget() != nullptr) {
+    canvas_ = QImage(InnerSize(), QImage::Format_ARGB32_Premultiplied);
+    canvas_.fill(Qt::transparent);
+  }
+  return canvas_;
+}
+
+void PictureBox::FitCanvas() {
+  if (canvas_.isNull() || dc_ == nullptr || Widget() == nullptr) return;
+  const QSize size = InnerSize();
   if (canvas_.size() == size) return;
   dc_->End();
   QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
   canvas.fill(Qt::transparent);
-  if (!canvas_.isNull()) {
-    QPainter copy(&canvas);
-    copy.drawImage(0, 0, canvas_);
-  }
+  QPainter copy(&canvas);
+  copy.drawImage(0, 0, canvas_);
+  copy.end();
   canvas_ = canvas;
 }
 
@@ -100,7 +114,7 @@ void PictureBox::SetPicture(const QImage& picture) {
 
 void PictureBox::Cls() {
   dc_->End();
-  canvas_.fill(Qt::transparent);
+  if (!canvas_.isNull()) canvas_.fill(Qt::transparent);
   Refresh();
 }
 
@@ -117,7 +131,11 @@ corvimo_dc* PictureBox::hDC() { return dc_->Handle(); }
 
 QImage PictureBox::Drawing() {
   dc_->End();
-  return canvas_;
+  if (!canvas_.isNull() || Widget() == nullptr) return canvas_;
+  // Nothing drawn yet: an empty drawing, which the box need not keep.
+  QImage empty(InnerSize(), QImage::Format_ARGB32_Premultiplied);
+  empty.fill(Qt::transparent);
+  return empty;
 }
 
 void PictureBox::PaintSurface(QPainter& painter, const QRect& inner) {
@@ -126,7 +144,7 @@ void PictureBox::PaintSurface(QPainter& painter, const QRect& inner) {
   if (Paint && EventsEnabled()) {
     // Drawn afresh on every repaint, as a box without a kept drawing is.
     dc_->End();
-    canvas_.fill(Qt::transparent);
+    if (!canvas_.isNull()) canvas_.fill(Qt::transparent);
     painting_ = true;
     std::weak_ptr<int> life = Life();
     Fire(Paint);
@@ -134,7 +152,7 @@ void PictureBox::PaintSurface(QPainter& painter, const QRect& inner) {
     painting_ = false;
   }
   dc_->End();
-  painter.drawImage(inner.topLeft(), canvas_);
+  if (!canvas_.isNull()) painter.drawImage(inner.topLeft(), canvas_);
 }
 
 void PictureBox::ApplyColors() {

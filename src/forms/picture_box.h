@@ -43,6 +43,9 @@ class PictureBox : public Control {
   corvimo_dc* hDC();
   // What has been drawn so far (without background and Picture).
   QImage Drawing();
+  // The memory the kept drawing takes, in bytes: none until something draws
+  // on the box, so a panel that only holds controls costs no image.
+  qsizetype DrawingBytes() const { return canvas_.sizeInBytes(); }
 
   std::function<void()> Paint;
   std::function<void()> Click;
@@ -58,11 +61,17 @@ class PictureBox : public Control {
  private:
   class Surface;
   void PaintSurface(QPainter& painter, const QRect& inner);
+  // The inner area in pixels, at least one by one.
+  QSize InnerSize() const;
+  // The kept drawing, made (transparent, the inner size) on first use.
+  QImage& Canvas();
+  // Gives a kept drawing the box's new size, its pixels where they were.
   void FitCanvas();
   int FramePixels() const;
 
   Border border_ = Border::FixedSingle;
   QImage picture_;
+  // What has been drawn; null until the first drawing call.
   QImage canvas_;
   bool painting_ = false;
   std::unique_ptr<detail::DeviceContext> dc_;

@@ -1,8 +1,12 @@
 #include "platform/text_fit.h"
 
+#include "forms/check_box.h"
 #include "forms/command_button.h"
 #include "forms/control.h"
+#include "forms/frame.h"
 #include "forms/label.h"
+#include "forms/option_button.h"
+#include "forms/screen.h"
 #include "sys/locale.h"
 
 #include <QFontMetrics>
@@ -17,11 +21,23 @@
 namespace corvimo::platform {
 namespace {
 
+// A frame's title sits on its top border with a little space on each side.
+constexpr int kFrameTitleMarginPixels = 8;
+
 bool IsEastAsianLocale(long lcid) { return lcid == 1028 || lcid == 1041 || lcid == 1042 || lcid == 2052; }
 
 QFont WithSize(QFont font, double points) {
   font.setPointSizeF(points);
   return font;
+}
+
+// The room an option button or check box leaves its caption beside its
+// indicator.
+QSize ToggleRoom(QWidget* widget, QStyle::SubElement contents) {
+  QStyleOptionButton option;
+  option.initFrom(widget);
+  option.rect = QRect(QPoint(0, 0), widget->size());
+  return widget->style()->subElementRect(contents, &option, widget).size();
 }
 
 }  // namespace
@@ -31,6 +47,12 @@ double MinimumFontSize() { return IsEastAsianLocale(sys::UserDefaultLcid()) ? 9.
 QSize CaptionRoom(const forms::Control& control) {
   QWidget* widget = control.Widget();
   if (widget == nullptr) return {};
+  if (dynamic_cast<const forms::OptionButton*>(&control) != nullptr)
+    return ToggleRoom(widget, QStyle::SE_RadioButtonContents);
+  if (dynamic_cast<const forms::CheckBox*>(&control) != nullptr)
+    return ToggleRoom(widget, QStyle::SE_CheckBoxContents);
+  if (dynamic_cast<const forms::Frame*>(&control) != nullptr)
+    return widget->size() - QSize(2 * kFrameTitleMarginPixels, 0);
   auto* button = qobject_cast<QPushButton*>(widget);
   if (button == nullptr) return widget->size();
   QStyleOptionButton option;
@@ -57,26 +79,46 @@ bool CaptionFits(const QFont& font, const QString& caption, QSize room) {
   return size.width() <= room.width() && size.height() <= room.height();
 }
 
-double FittingFontSize(const QFont& font, const QString& caption, QSize room, double largest,
-                       double smallest) {
+double LargestFittingSize(const QFont& font, double largest, double smallest,
+                          const std::function<bool(const QFont&)>& fits) {
   // Quarter points from the largest down: the first size that fits.
   const int steps = static_cast<int>(std::floor((largest - smallest) * 4.0 + 1e-9));
   for (int i = 0; i <= steps; ++i) {
     const double size = largest - i * 0.25;
-    if (CaptionFits(WithSize(font, size), caption, room)) return size;
+    if (fits(WithSize(font, size))) return size;
   }
   return smallest;
 }
 
+double FittingFontSize(const QFont& font, const QString& caption, QSize room, double largest,
+                       double smallest) {
+  return LargestFittingSize(font, largest, smallest,
+                            [&](const QFont& sized) { return CaptionFits(sized, caption, room); });
+}
+
 bool ShrinkFontToFit(forms::Control& control, const QString& caption, double largest, bool widthOnly) {
-  QWidget* widget = control.Widget();
-  if (widget == nullptr) return true;
   QSize room = CaptionRoom(control);
   if (widthOnly) room.setHeight(QWIDGETSIZE_MAX);
-  const double floor = std::min(largest, MinimumFontSize());
-  const double fitting = FittingFontSize(widget->font(), caption, room, largest, floor);
+  return ShrinkFontToFit(control, largest,
+                         [&](const QFont& font) { return CaptionFits(font, caption, room); });
+}
+
+bool ShrinkFontToFit(forms::Control& control, double largest, const std::function<bool(const QFont&)>& fits) {
+  QWidget* widget = control.Widget();
+  if (widget == nullptr) return true;
+  const QFont font = widget->font();
+  const double fitting = LargestFittingSize(font, largest, std::min(largest, MinimumFontSize()), fits);
   control.SetFontSize(fitting);
-  return CaptionFits(WithSize(widget->font(), fitting), caption, room);
+  return fits(WithSize(font, fitting));
+}
+
+int WidthToShowCaption(const forms::CommandButton& button, int sparePixels) {
+  QWidget* widget = button.Widget();
+  if (widget == nullptr) return button.Width();
+  const int room = CaptionRoom(button).width();
+  const int needed = CaptionSize(widget->font(), button.Caption()).width() + sparePixels;
+  if (needed <= room) return button.Width();
+  return button.Width() + (needed - room) * forms::Screen::TwipsPerPixelX();
 }
 
 }  // namespace corvimo::platform

@@ -1,6 +1,9 @@
 #include "platform/text_utils.h"
 
 #include "automation/error.h"
+#include "sys/locale.h"
+
+#include <algorithm>
 
 namespace corvimo::platform {
 
@@ -11,6 +14,38 @@ bool ToBoolean(const automation::Variant& value) {
   } catch (const automation::AutomationError&) {
     return false;
   }
+}
+
+double LeadingNumber(const QString& text) {
+  qsizetype end = 0;
+  if (end < text.size() && (text[end] == u'-' || text[end] == u'+')) ++end;
+  bool digits = false;
+  bool period = false;
+  for (; end < text.size(); ++end) {
+    const QChar ch = text[end];
+    if (ch.isDigit() && ch.unicode() < 128) {
+      digits = true;
+    } else if (ch == u'.' && !period) {
+      period = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0;
+  bool ok = false;
+  const double value = text.left(end).toDouble(&ok);
+  return ok ? value : 0;
+}
+
+QString FormatDecimals(double value, std::int16_t decimals) {
+  const int places = decimals < 0 ? 0 : decimals;
+  QString shown = QString::number(value, 'f', places);
+  // A small negative value rounds to zero; "-0.0000" would only confuse.
+  if (shown.startsWith(u'-') &&
+      std::all_of(shown.cbegin() + 1, shown.cend(), [](QChar c) { return c == u'0' || c == u'.'; })) {
+    shown.remove(0, 1);
+  }
+  return shown.replace(u'.', sys::DecimalSeparator());
 }
 
 QString DecimalsFormat(std::int16_t decimals) {

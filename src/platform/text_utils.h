@@ -16,6 +16,18 @@ namespace corvimo::platform {
 // text, an object, an array) are false.
 bool ToBoolean(const automation::Variant& value);
 
+// The number at the start of a text: an optional sign, digits and a period
+// as the decimal point, up to the first other character; 0 when there is
+// none. "2.5" gives 2.5, "3x" 3, "v2" and "" 0, whatever the locale; a blank
+// before the number is another character (trim the text to skip it).
+double LeadingNumber(const QString& text);
+
+// A number as the windows show it: fixed point with `decimals` places (a
+// negative count is taken as 0), the user's decimal separator, no thousands
+// separator, "-" for negative values (a value that shows as zero shows no
+// sign).
+QString FormatDecimals(double value, std::int16_t decimals);
+
 // The display format of a number with `decimals` places: "0" for none, else
 // "0." and that many "0" (4 gives "0.0000"). A negative count is taken as 0.
 QString DecimalsFormat(std::int16_t decimals);

@@ -1,51 +1,14 @@
 #include "report/caption_fit.h"
 
-#include "forms/check_box.h"
 #include "forms/text_box.h"
 #include "platform/text_fit.h"
 
-#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
-#include <QStyle>
-#include <QStyleOptionButton>
 
-#include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace corvimo::report {
-namespace {
-
-// The largest size from `largest` down in quarter points at which `fits`
-// holds; the minimum when none does.
-double LargestFitting(QFont font, double largest, const std::function<bool(const QFont&)>& fits) {
-  const double floor = std::min(largest, platform::MinimumFontSize());
-  const int steps = static_cast<int>(std::floor((largest - floor) * 4.0 + 1e-9));
-  for (int i = 0; i <= steps; ++i) {
-    font.setPointSizeF(largest - i * 0.25);
-    if (fits(font)) return font.pointSizeF();
-  }
-  return floor;
-}
-
-}  // namespace
-
-bool FitCheckBoxCaption(forms::CheckBox& box, double largest) {
-  auto* button = qobject_cast<QAbstractButton*>(box.Widget());
-  if (button == nullptr) return true;
-  QStyleOptionButton option;
-  option.initFrom(button);
-  option.rect = button->rect();
-  const QSize room = button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button).size();
-  const QString caption = box.Caption();
-  const auto fits = [&](const QFont& font) { return platform::CaptionFits(font, caption, room); };
-  const double size = LargestFitting(button->font(), largest, fits);
-  box.SetFontSize(size);
-  QFont font = button->font();
-  font.setPointSizeF(size);
-  return fits(font);
-}
 
 bool FitTitleText(forms::TextBox& box, const QString& text, double largest) {
   auto* edit = qobject_cast<QPlainTextEdit*>(box.Widget());
@@ -77,11 +40,7 @@ bool FitTitleText(forms::TextBox& box, const QString& text, double largest) {
     }
     return lines * metrics.lineSpacing() <= height;
   };
-  const double size = LargestFitting(edit->font(), largest, fits);
-  box.SetFontSize(size);
-  QFont font = edit->font();
-  font.setPointSizeF(size);
-  return fits(font);
+  return platform::ShrinkFontToFit(box, largest, fits);
 }
 
 }  // namespace corvimo::report

@@ -1,5 +1,7 @@
 #include "report/feature_name.h"
 
+#include "platform/text_utils.h"
+
 #include <QStringList>
 
 namespace corvimo::report {
@@ -22,28 +24,7 @@ QChar ToNameCharacter(QChar c) {
 }  // namespace
 
 int FeatureNameLimit(const QString& hostVersion) {
-  return LeadingNumber(hostVersion) > 0 ? kLongNameLimit : kShortNameLimit;
-}
-
-double LeadingNumber(const QString& text) {
-  const QString t = text.trimmed();
-  qsizetype end = 0;
-  if (end < t.size() && (t[end] == QLatin1Char('+') || t[end] == QLatin1Char('-'))) ++end;
-  bool point = false;
-  bool digits = false;
-  for (; end < t.size(); ++end) {
-    if (t[end].isDigit() && t[end].unicode() < 128) {
-      digits = true;
-    } else if (t[end] == QLatin1Char('.') && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (!digits) return 0;
-  bool ok = false;
-  const double value = t.left(end).toDouble(&ok);
-  return ok ? value : 0;
+  return platform::LeadingNumber(hostVersion.trimmed()) > 0 ? kLongNameLimit : kShortNameLimit;
 }
 
 std::int16_t FeatureNameKey(std::int16_t keyAscii) {

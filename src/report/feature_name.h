@@ -13,13 +13,9 @@
 namespace corvimo::report {
 
 // The longest name a host takes: 64 characters when its version (the
-// context's HostDravelVersion, read as the number at its start) is above 0,
-// else 10.
+// context's HostDravelVersion, read as the number at its start, blanks
+// before it skipped: " 3 beta" is 3) is above 0, else 10.
 int FeatureNameLimit(const QString& hostVersion);
-
-// The number at the start of a text, "." as the decimal point: "2.5" gives
-// 2.5, " 3 beta" 3, "v2" and "" give 0.
-double LeadingNumber(const QString& text);
 
 // A key typed into the name box: the character to type ("a" becomes "A"),
 // or 0 to refuse it. Backspace passes.

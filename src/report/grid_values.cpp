@@ -1,9 +1,9 @@
 #include "report/grid_values.h"
 
 #include "automation/variant.h"
+#include "platform/text_utils.h"
 #include "sys/locale.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace corvimo::report {
@@ -22,16 +22,8 @@ bool IsOneSidedRow(const QString& mnemonic) {
 }
 
 QString FormatGridValue(double value, std::int16_t decimals) {
-  const int n = decimals < 0 ? 0 : decimals;
-  QString text = QString::number(value, 'f', n);
-  // A tiny negative value rounds to "-0.0000"; it is shown as zero.
-  if (text.startsWith(QLatin1Char('-')) && std::all_of(text.cbegin() + 1, text.cend(), [](QChar c) {
-        return c == QLatin1Char('0') || c == QLatin1Char('.');
-      })) {
-    text.remove(0, 1);
-  }
-  text.replace(QLatin1Char('.'), sys::DecimalSeparator());
-  if (n == 0) text += sys::DecimalSeparator();
+  QString text = platform::FormatDecimals(value, decimals);
+  if (decimals <= 0) text += sys::DecimalSeparator();
   return text;
 }
 

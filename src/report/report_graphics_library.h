@@ -1,13 +1,11 @@
 #pragma once
 
 #include "forms/device_context.h"
+#include "forms/paint_library.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <memory>
-
-class QLibrary;
 
 // The host's report graphics library, which paints the measured feature's
 // graph into the report window's preview. The host names it "Plenwick.DLL";
@@ -35,22 +33,21 @@ class ReportGraphicsLibrary {
   // "...\Bin"). A missing file, a file that is no library, or a library
   // without the export leave it unloaded, with the reason in Error().
   explicit ReportGraphicsLibrary(const QString& binFolder);
-  ~ReportGraphicsLibrary();
-  ReportGraphicsLibrary(const ReportGraphicsLibrary&) = delete;
-  ReportGraphicsLibrary& operator=(const ReportGraphicsLibrary&) = delete;
 
-  bool Loaded() const { return paint_ != nullptr; }
-  const QString& Error() const { return error_; }
+  bool Loaded() const { return library_.Loaded(); }
+  const QString& Error() const { return library_.Error(); }
 
   // Paints the feature at `dataAddress` with its top left corner at 0, 0;
-  // does nothing when the library is not loaded. The library's result says
-  // only whether it found data, and is not needed.
+  // does nothing when the library is not loaded or there is no device
+  // context. The library's result says only whether it found data, and is
+  // not needed.
   void Paint(corvimo_dc* dc, std::int32_t dataAddress) const;
 
  private:
-  std::unique_ptr<QLibrary> library_;
-  corvimo_paint_fn paint_ = nullptr;
-  QString error_;
+  // The library stays mapped when the window goes: a library may keep state
+  // or threads of its own, and other windows of the process may have it
+  // loaded too.
+  forms::PaintLibrary library_;
 };
 
 }  // namespace corvimo::report

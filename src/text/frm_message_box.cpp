@@ -180,11 +180,8 @@ void FrmMessageBox::WidenButtonsForCaptions() {
   // too, so the row stays even and the box is sized for it.
   int width = cmdButton[0]->Width();
   for (int i = 1; i <= buttonCount_; ++i) {
-    forms::CommandButton* button = cmdButton[i];
-    const int room = platform::CaptionRoom(*button).width();
-    const int needed = platform::CaptionSize(button->Widget()->font(), button->Caption()).width();
-    if (needed > room)
-      width = std::max(width, button->Width() + (needed - room) * forms::Screen::TwipsPerPixelX());
+    const int shown = platform::WidthToShowCaption(*cmdButton[i]);
+    if (shown > cmdButton[i]->Width()) width = std::max(width, shown);
   }
   if (width == cmdButton[0]->Width()) return;
   for (forms::CommandButton* button : cmdButton.Elements()) button->SetWidth(width);

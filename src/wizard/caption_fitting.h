@@ -1,7 +1,6 @@
 #pragma once
 
 namespace corvimo::forms {
-class CommandButton;
 class Control;
 class TextBox;
 }  // namespace corvimo::forms
@@ -24,9 +23,5 @@ bool FitCaption(forms::Control& control, double largest);
 // page are as high as designed, and a large-format font would cut their
 // digits.
 void FitTextBox(forms::TextBox& box, double largest);
-
-// The width, in twips, at which the button shows its caption whole in the
-// font it has now; its own width when the caption fits already.
-int WidthToShow(const forms::CommandButton& button);
 
 }  // namespace corvimo::wizard

@@ -4,20 +4,11 @@
 
 #include <cstdint>
 
-// The number rules of the wizard's entry boxes, apart from the window so that
-// they can be read (and tested) on their own.
+// How the wizard's entry boxes show a number, apart from the window so that
+// it can be read (and tested) on its own. The number helpers it builds on
+// (LeadingNumber, FormatDecimals) are the windows' own, in
+// platform/text_utils.h.
 namespace corvimo::wizard {
-
-// The number at the start of a text: an optional sign, digits and a period as
-// the decimal point, up to the first other character; 0 when there is none.
-// The Next rules read the count boxes this way, so "3.7" counts as 3.7 and
-// "3x" as 3, whatever the locale.
-double LeadingNumber(const QString& text);
-
-// A number as the wizard shows it: fixed point with `decimals` places, the
-// user's decimal separator, no thousands separator, "-" for negative values
-// (a value that shows as zero shows no sign).
-QString FormatDecimals(double value, std::int16_t decimals);
 
 // A box's text formatted for showing: a text that reads as a number in the
 // user's locale is shown with `decimals` places; any other text (a lone "-"

@@ -7,6 +7,8 @@
 #include "automation/error.h"
 #include "forms/handler_errors.h"
 #include "platform/help.h"
+#include "platform/text_fit.h"
+#include "platform/text_utils.h"
 #include "platform/window_utils.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
@@ -184,7 +186,7 @@ void FormBoltHole::FitButtonCaptions() {
       button->SetCaption(Res(n));
       FitCaption(*button, largest);
       size = std::min(size, button->FontSize());
-      width = std::max(width, WidthToShow(*button));
+      width = std::max(width, platform::WidthToShowCaption(*button));
     }
     return std::make_pair(size, width);
   };
@@ -230,7 +232,7 @@ void FormBoltHole::HidePage(int page) {
 void FormBoltHole::ShowValue(int dataBox, const char* member) {
   // Setting the text runs the box's change handling, which stores the value
   // back rounded to the digits shown.
-  txtData[dataBox]->SetText(FormatDecimals(AgentGet(member).ToDouble(), decimals_));
+  txtData[dataBox]->SetText(platform::FormatDecimals(AgentGet(member).ToDouble(), decimals_));
 }
 
 void FormBoltHole::ShowTolerances(const char* key, int plusBox, int minusBox) {
@@ -238,8 +240,8 @@ void FormBoltHole::ShowTolerances(const char* key, int plusBox, int minusBox) {
   Variant minus(0.0);
   automation::Call(Library(), QStringLiteral("GetBPTolerances"),
                    {Variant(QString::fromLatin1(key)), ByRef(plus), ByRef(minus)});
-  txtData[plusBox]->SetText(FormatDecimals(plus.ToDouble(), decimals_));
-  if (minusBox >= 0) txtData[minusBox]->SetText(FormatDecimals(minus.ToDouble(), decimals_));
+  txtData[plusBox]->SetText(platform::FormatDecimals(plus.ToDouble(), decimals_));
+  if (minusBox >= 0) txtData[minusBox]->SetText(platform::FormatDecimals(minus.ToDouble(), decimals_));
 }
 
 void FormBoltHole::ShowPlusTolerance(const char* key, int plusBox) { ShowTolerances(key, plusBox, -1); }

@@ -190,7 +190,7 @@ void FormBoltHole::OnDataLostFocus(int index) {
   forms::TextBox* box = txtData[index];
   platform::SelectText(*box, false);
   // A box left empty means 0, which is then stored.
-  box->SetText(box->Text().isEmpty() ? FormatDecimals(0, decimals_) : Formatted(box->Text()));
+  box->SetText(box->Text().isEmpty() ? platform::FormatDecimals(0, decimals_) : Formatted(box->Text()));
   CopyPlusToMinus(index);
   UpdateButtons(currentPage_);
 }
@@ -253,7 +253,9 @@ void FormBoltHole::UpdateButtons(int page) {
   const auto clearDirectionNegative = [this] {
     return automation::Get(Library(), QStringLiteral("ClearDirection")).ToDouble() < 0;
   };
-  const auto count = [this](int box) { return LeadingNumber(txtParam[box]->Text()); };
+  // A count box is read by its leading number, so "3.7" counts as 3.7 and
+  // "3x" as 3, whatever the locale.
+  const auto count = [this](int box) { return platform::LeadingNumber(txtParam[box]->Text()); };
   // A count the agent could not take (one beyond the 16-bit range) leaves
   // the agent with the count before it; Next waits until the box shows the
   // count the agent holds, so the pattern measured is the one on the page.
@@ -305,8 +307,8 @@ void FormBoltHole::LoadDefaults() {
 
   // Through the change handling these give the agent its first pattern
   // parameters.
-  const QString zero = FormatDecimals(0, decimals_);
-  const QString altitude = FormatDecimals(AgentGet("Altitude").ToDouble(), decimals_);
+  const QString zero = platform::FormatDecimals(0, decimals_);
+  const QString altitude = platform::FormatDecimals(AgentGet("Altitude").ToDouble(), decimals_);
   const QString texts[] = {QStringLiteral("3"),
                            QStringLiteral("3"),
                            zero,

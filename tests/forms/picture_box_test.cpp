@@ -65,6 +65,59 @@ TEST_F(PictureBoxTest, PaintRunsOnEveryRepaintOnAFreshDrawing) {
   EXPECT_EQ(shown.pixelColor(middle), QColor(255, 0, 0));
 }
 
+// A panel that only holds controls (a page of a window) costs no image:
+// the drawing comes into being when something draws on the box.
+TEST_F(PictureBoxTest, APanelNobodyDrawsOnKeepsNoDrawing) {
+  auto* panel = form.Add<PictureBox>("picAgent", {210, 630, 3000, 2000});
+  form.Add<TextBox>("txtData", {150, 150, 1500, 300}, panel);
+  auto* strip = form.Add<PictureBox>("picType", {3300, 630, 600, 2000});
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  strip->SetPicture(picture);
+  panel->SetBorderStyle(Border::None);
+  panel->Move(300, 600, 2800, 2400);
+  ShowActive(form);
+  panel->Cls();
+  const QImage shown = strip->Widget()->grab().toImage();
+  const QPoint inside = strip->Widget()->contentsRect().topLeft() + QPoint(5, 5);
+  EXPECT_EQ(shown.pixelColor(inside), QColor(Qt::blue)) << "a picture shows without a drawing";
+
+  for (PictureBox* box : {panel, strip}) {
+    EXPECT_EQ(box->DrawingBytes(), 0) << box->Name().toStdString();
+    const QImage drawing = box->Drawing();
+    EXPECT_EQ(drawing.size(), box->Widget()->contentsRect().size());
+    EXPECT_EQ(drawing.pixelColor(5, 5).alpha(), 0);
+    EXPECT_EQ(box->DrawingBytes(), 0) << "reading the empty drawing keeps none";
+  }
+}
+
+TEST_F(PictureBoxTest, TheDrawingComesWithTheFirstDrawingAndKeepsItsPixelsWhenTheBoxGrows) {
+  QImage blue(10, 10, QImage::Format_ARGB32);
+  blue.fill(Qt::blue);
+  const struct {
+    const char* how;
+    std::function<void(PictureBox&)> draw;
+  } cases[] = {
+      {"device context",
+       [](PictureBox& box) { corvimo_dc_fill_rect(box.hDC(), 0, 0, 10, 10, CORVIMO_RGB(0, 0, 255)); }},
+      {"PaintPicture", [&](PictureBox& box) { box.PaintPicture(blue, 0, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    TestForm drawn;
+    auto* box = drawn.Add<PictureBox>("picGraphic", {0, 0, 1500, 900});
+    box->SetBorderStyle(Border::None);
+    EXPECT_EQ(box->DrawingBytes(), 0);
+    c.draw(*box);
+    EXPECT_GT(box->DrawingBytes(), 0);
+    box->Move(0, 0, 3000, 1800);
+    const QImage drawing = box->Drawing();
+    EXPECT_EQ(drawing.size(), QSize(200, 120));
+    EXPECT_EQ(drawing.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(drawing.pixelColor(50, 50).alpha(), 0);
+  }
+}
+
 TEST_F(PictureBoxTest, ChildrenSitInsideTheBorderAndMoveWithANewContainer) {
   auto* page0 = form.Add<PictureBox>("picAgent", {210, 630, 3000, 2000});
   auto* page1 = form.Add<PictureBox>("picAgent1", {3300, 630, 3000, 2000});

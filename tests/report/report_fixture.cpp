@@ -1,5 +1,6 @@
 #include "report_fixture.h"
 
+#include "agent/idle_wizard.h"
 #include "automation/class_registry.h"
 #include "forms/beep.h"
 #include "host/command_executor.h"
@@ -22,23 +23,6 @@ using automation::Get;
 using automation::Let;
 using automation::Variant;
 
-// The wizard of the agent under test: it accepts Initialize and does nothing
-// else, so the agent's step machine never starts.
-class IdleWizard : public agent::WizardWindow {
- public:
-  bool Initialize(const automation::ObjectRef&, std::int32_t, bool&, bool&) override { return true; }
-  void PageLoad(std::int16_t&) override {}
-  void ShowSelf() override {}
-  void PostEnable() override {}
-  void PostDisable() override {}
-  void DisableAll(bool) override {}
-  void Show() override {}
-  void Hide() override {}
-  QString Caption() const override { return QStringLiteral("Bolt Circle"); }
-  void SetMousePointer(forms::PointerShape) override {}
-  void Unload() override {}
-};
-
 constexpr int kReportFallbackMs = 20000;
 
 }  // namespace
@@ -48,7 +32,7 @@ void ReportWindowTest::SetUp() {
   sys::SetUserLocaleForTesting(1033, QLatin1Char('.'));
   forms::ResetBeepCount();
   agent::WindowFactory factory;
-  factory.wizard = [] { return std::make_unique<IdleWizard>(); };
+  factory.wizard = [] { return std::make_unique<agent::IdleWizard>(); };
   agent::SetWindowFactory(factory);
 }
 

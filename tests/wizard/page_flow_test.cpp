@@ -65,6 +65,18 @@ TEST_F(WizardTest, EachPatternKindShowsItsPagesOneAtATime) {
   }
 }
 
+// The page panels only hold controls, and the pictures are shown, not drawn
+// on: none of the window's picture boxes keeps an image of its own.
+TEST_F(WizardTest, PicturesAndPagePanelsKeepNoDrawing) {
+  Open();
+  for (std::int16_t step : {1, 2, 3, 4, 5, 7, 8, 9}) Load(step);
+  for (forms::Control* control : form_->Controls()) {
+    if (auto* box = dynamic_cast<forms::PictureBox*>(control)) {
+      EXPECT_EQ(box->DrawingBytes(), 0) << box->Name().toStdString() << "(" << box->Index() << ")";
+    }
+  }
+}
+
 TEST_F(WizardTest, WindowCaptionNamesThePatternKind) {
   const std::pair<std::int32_t, const char*> cases[] = {{119002, "Bolt Circle Wizard"},
                                                         {119003, "Rectangular Pattern Wizard"}};
