@@ -10,7 +10,10 @@
 #   scripts/headless-session.sh COMMAND [ARGS...]
 #
 # BUILD_DIR names the build whose activation file the bus reads (default
-# ./build). The command runs with DISPLAY, XAUTHORITY,
+# ./build). What the session's own services print (the bus daemons, the
+# accessibility registry, the agent program's launcher) goes into the file
+# CORVIMO_SESSION_LOG names, and with the session when it names none, so the
+# command's output is its own. The command runs with DISPLAY, XAUTHORITY,
 # DBUS_SESSION_BUS_ADDRESS and QT_QPA_PLATFORM=xcb set. Sessions run side by
 # side (tests in parallel), each on its own display and buses.
 set -euo pipefail
@@ -65,8 +68,13 @@ if [[ -z "${CORVIMO_HEADLESS_SESSION:-}" ]]; then
   # The build's activation file before the system's folders.
   build_dir="${BUILD_DIR:-$root/build}"
   export XDG_DATA_DIRS="$build_dir/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+  # The session bus daemon, and so every service it starts, writes into the
+  # log; the address goes to dbus-run-session through a descriptor of its own.
+  log="${CORVIMO_SESSION_LOG:-$scratch/services.log}"
+  printf '#!/bin/bash\nexec dbus-daemon "$@" >>%q 2>&1\n' "$log" >"$scratch/dbus-daemon"
+  chmod +x "$scratch/dbus-daemon"
   code=0
-  CORVIMO_HEADLESS_SESSION=1 dbus-run-session -- "$0" "$@" || code=$?
+  CORVIMO_HEADLESS_SESSION=1 dbus-run-session --dbus-daemon="$scratch/dbus-daemon" -- "$0" "$@" || code=$?
   exit "$code"
 fi
 

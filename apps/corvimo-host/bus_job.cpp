@@ -3,12 +3,14 @@
 #include "bus/bus_names.h"
 #include "host/agent_job.h"
 #include "host/agents_on_bus.h"
+#include "bus/remote_object.h"
 #include "job_console.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QTimer>
 #include <memory>
 
@@ -134,7 +136,16 @@ int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& in
     err << "corvimo-host: the agent did not start: " << error << Qt::endl;
     return 1;
   }
-  if (person) person->Start();
+  if (person) {
+    // The windows are those of this host's own agent process: other hosts'
+    // agents may show theirs on the same display.
+    const auto* agent = dynamic_cast<const bus::RemoteObject*>(job.Agent().get());
+    if (agent != nullptr && connection.interface() != nullptr) {
+      const QDBusReply<uint> pid = connection.interface()->servicePid(agent->Owner());
+      if (pid.isValid()) person->SetProgramProcess(pid.value());
+    }
+    person->Start();
+  }
   job.WaitForEnd(-1);
   afterScript.stop();
   if (person) person->Stop();

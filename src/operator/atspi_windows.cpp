@@ -305,7 +305,7 @@ std::optional<MessageBoxSeen> AtspiWindows::ActiveMessageBox() {
   // buttons left to right.
   QStringList lines;
   for (const Node* label : InReadingOrder(*box, atspi::kLabel)) {
-    for (const QString& line : bus_.Text(*label).split(QLatin1Char('\n'))) {
+    for (const QString& line : label->name.split(QLatin1Char('\n'))) {
       if (!line.trimmed().isEmpty()) lines << line.trimmed();
     }
   }

@@ -34,6 +34,9 @@ class CrossProcessOperator : public QObject {
 
   // As ScriptedOperator::AddScript; call before Start.
   bool AddScript(const QStringList& lines, QString* error = nullptr);
+  // The process whose windows are worked, once it is known; call before
+  // Start.
+  void SetProgramProcess(qint64 pid) { pid_ = pid; }
   void SetStepTimeoutMs(int ms) { stepTimeoutMs_ = ms; }
   void SetStopAtUnansweredMessageBox(bool stop) { stopAtUnansweredBox_ = stop; }
   void SetProgress(std::function<void(const QString&)> progress) { progress_ = std::move(progress); }
