@@ -31,7 +31,14 @@ if [[ -z "${CORVIMO_HEADLESS_SESSION:-}" ]]; then
   done
   scratch="$(mktemp -d "${TMPDIR:-/tmp}/corvimo-session.XXXXXX")"
   xvfb=""
+  session=""
   cleanup() {
+    # The session's processes are a process group of their own: the bus,
+    # the command and what they started end together.
+    if [[ -n "$session" ]]; then
+      kill -TERM -- "-$session" 2>/dev/null || true
+      wait "$session" 2>/dev/null || true
+    fi
     if [[ -n "$xvfb" ]]; then
       kill "$xvfb" 2>/dev/null || true
       wait "$xvfb" 2>/dev/null || true
@@ -73,8 +80,13 @@ if [[ -z "${CORVIMO_HEADLESS_SESSION:-}" ]]; then
   log="${CORVIMO_SESSION_LOG:-$scratch/services.log}"
   printf '#!/bin/bash\nexec dbus-daemon "$@" >>%q 2>&1\n' "$log" >"$scratch/dbus-daemon"
   chmod +x "$scratch/dbus-daemon"
+  # In the background, so a signal to this script ends the session at once
+  # instead of waiting for the command.
+  CORVIMO_HEADLESS_SESSION=1 setsid dbus-run-session --dbus-daemon="$scratch/dbus-daemon" -- "$0" "$@" &
+  session=$!
   code=0
-  CORVIMO_HEADLESS_SESSION=1 dbus-run-session --dbus-daemon="$scratch/dbus-daemon" -- "$0" "$@" || code=$?
+  wait "$session" || code=$?
+  session=""
   exit "$code"
 fi
 
