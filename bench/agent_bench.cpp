@@ -17,6 +17,7 @@
 //     a session with the accessibility bus, as above).
 // links: corvimo_agent corvimo_host Qt6::Test Qt6::DBus
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -28,9 +29,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -100,8 +98,8 @@ struct QuietAgent {
     if (realWizard) {
       agent::SetWindowFactory(agent::DefaultWindowFactory());
     } else {
-      agent::SetWindowFactory({[] { return std::unique_ptr<agent::WizardWindow>(std::make_unique<QuietWizard>()); },
-                               {}});
+      agent::SetWindowFactory(
+          {[] { return std::unique_ptr<agent::WizardWindow>(std::make_unique<QuietWizard>()); }, {}});
     }
     hostObject = std::make_unique<host::SimulatedHost>(&*installation.layout, std::move(options));
     measure = std::make_shared<agent::Measure>();
@@ -212,7 +210,8 @@ void BM_NextToNextPage(benchmark::State& state) {
         return;
       }
       const bool forward = expectPage != 2;
-      forms::Control* button = form->FindControl(forward ? QStringLiteral("cmdNext") : QStringLiteral("cmdBack"));
+      forms::Control* button =
+          form->FindControl(forward ? QStringLiteral("cmdNext") : QStringLiteral("cmdBack"));
       if (forward && expectPage == 1) {
         timing = true;
         clock.start();
@@ -276,7 +275,8 @@ BENCHMARK(BM_CpuIdleWizard)->Iterations(1)->Unit(benchmark::kSecond);
 // in its process (offscreen) or as its own program on the bus; answers the
 // wall seconds, or a negative number when the job did not finish.
 double WholeJobSeconds(bool acrossProcesses) {
-  const QString host = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/corvimo-host"));
+  const QString host =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/corvimo-host"));
   QTemporaryDir out;
   QStringList arguments{QStringLiteral("--out"), out.filePath(QStringLiteral("job"))};
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -1,11 +1,5 @@
 #include "bus_job.h"
 
-#include "bus/bus_names.h"
-#include "host/agent_job.h"
-#include "host/agents_on_bus.h"
-#include "bus/remote_object.h"
-#include "job_console.h"
-
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,6 +8,11 @@
 #include <QTimer>
 #include <memory>
 
+#include "bus/bus_names.h"
+#include "bus/remote_object.h"
+#include "host/agent_job.h"
+#include "host/agents_on_bus.h"
+#include "job_console.h"
 #include "operator/cross_process_operator.h"
 
 namespace corvimo::host_app {
@@ -33,8 +32,9 @@ bool BusKnowsTheAgent(const QDBusConnection& connection) {
 // windows of a program on a display are: asking the session bus for its
 // address starts it where it is installed.
 bool AccessibilityBusThere(const QDBusConnection& connection, QString* why) {
-  QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                    QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+  QDBusMessage ask =
+      QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                     QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
   const QDBusMessage reply = connection.call(ask, QDBus::Block, 10000);
   if (reply.type() != QDBusMessage::ReplyMessage) {
     *why = QStringLiteral("the session has none (") + reply.errorMessage() + QStringLiteral(")");

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QTextStream>
+
 #include "host/installation.h"
 #include "host/simulated_host.h"
 #include "local_job.h"
-
-#include <QTextStream>
 
 // corvimo-host --agent bus: the real agent as a program of its own, started
 // through the D-Bus session bus in a process for this host alone. The host

@@ -92,8 +92,8 @@ void RegisterTypes() {
   (void)registered;
 }
 
-QDBusMessage Call(const QString& service, const QString& path, const QString& interface, const QString& method,
-                  const QVariantList& arguments = {}) {
+QDBusMessage Call(const QString& service, const QString& path, const QString& interface,
+                  const QString& method, const QVariantList& arguments = {}) {
   QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
   message.setArguments(arguments);
   return message;
@@ -140,10 +140,10 @@ bool Bus::Connect(QString* error) {
       *error = QStringLiteral("no session bus to ask for the accessibility bus");
       return false;
     }
-    const QDBusMessage reply = session.call(
-        Call(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-             QStringLiteral("GetAddress")),
-        QDBus::Block, kCallTimeoutMs);
+    const QDBusMessage reply =
+        session.call(Call(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                     QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
       *error = QStringLiteral("the session has no accessibility bus (at-spi2-core): ") + reply.errorMessage();
       return false;
@@ -170,15 +170,15 @@ Bus::~Bus() {
 bool Bus::FindProgram(const QString& name, qint64 pid) {
   if (!Connected()) return false;
   if (!programService_.isEmpty()) return true;
-  const QDBusMessage reply =
-      connection_->call(Call(kRegistry, kRootPath, kAccessible, QStringLiteral("GetChildren")), QDBus::Block,
-                        kCallTimeoutMs);
+  const QDBusMessage reply = connection_->call(
+      Call(kRegistry, kRootPath, kAccessible, QStringLiteral("GetChildren")), QDBus::Block, kCallTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
   const auto programs = qdbus_cast<QList<ObjectAddress>>(reply.arguments().first());
   for (const ObjectAddress& program : programs) {
-    const QDBusMessage named = connection_->call(
-        Call(program.service, program.path.path(), kProperties, QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")}),
-        QDBus::Block, kCallTimeoutMs);
+    const QDBusMessage named =
+        connection_->call(Call(program.service, program.path.path(), kProperties, QStringLiteral("Get"),
+                               {kAccessible, QStringLiteral("Name")}),
+                          QDBus::Block, kCallTimeoutMs);
     if (named.type() != QDBusMessage::ReplyMessage || named.arguments().isEmpty()) continue;
     if (qdbus_cast<QDBusVariant>(named.arguments().first()).variant().toString() != name) continue;
     if (pid != 0) {
@@ -195,8 +195,9 @@ bool Bus::FindProgram(const QString& name, qint64 pid) {
 std::vector<Node> Bus::TopWindows() {
   std::vector<Node> windows;
   if (programService_.isEmpty()) return windows;
-  const QDBusMessage reply = connection_->call(
-      Call(programService_, programPath_, kAccessible, QStringLiteral("GetChildren")), QDBus::Block, kCallTimeoutMs);
+  const QDBusMessage reply =
+      connection_->call(Call(programService_, programPath_, kAccessible, QStringLiteral("GetChildren")),
+                        QDBus::Block, kCallTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
     // The program left the bus (or hangs): look for it again next time.
     if (reply.type() == QDBusMessage::ErrorMessage) programService_.clear();
@@ -207,9 +208,12 @@ std::vector<Node> Bus::TopWindows() {
   for (const ObjectAddress& top : tops) {
     const QString path = top.path.path();
     pending.push_back({
-        connection_->asyncCall(Call(top.service, path, kAccessible, QStringLiteral("GetState")), kCallTimeoutMs),
-        connection_->asyncCall(Call(top.service, path, kAccessible, QStringLiteral("GetRole")), kCallTimeoutMs),
-        connection_->asyncCall(Call(top.service, path, kProperties, QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")}),
+        connection_->asyncCall(Call(top.service, path, kAccessible, QStringLiteral("GetState")),
+                               kCallTimeoutMs),
+        connection_->asyncCall(Call(top.service, path, kAccessible, QStringLiteral("GetRole")),
+                               kCallTimeoutMs),
+        connection_->asyncCall(Call(top.service, path, kProperties, QStringLiteral("Get"),
+                                    {kAccessible, QStringLiteral("Name")}),
                                kCallTimeoutMs),
         connection_->asyncCall(Call(top.service, path, kComponent, QStringLiteral("GetExtents"), {0U}),
                                kCallTimeoutMs),
@@ -250,8 +254,8 @@ Window Bus::Read(const Node& top) {
     std::vector<QDBusPendingCall> children;
     for (const int index : level) {
       const Node& node = window.nodes[static_cast<std::size_t>(index)];
-      children.push_back(connection_->asyncCall(Call(node.service, node.path, kAccessible, QStringLiteral("GetChildren")),
-                                                kCallTimeoutMs));
+      children.push_back(connection_->asyncCall(
+          Call(node.service, node.path, kAccessible, QStringLiteral("GetChildren")), kCallTimeoutMs));
     }
     std::vector<int> next;
     std::vector<PendingNode> pending;
@@ -269,9 +273,11 @@ Window Bus::Read(const Node& top) {
         pending.push_back({
             connection_->asyncCall(Call(s, path, kAccessible, QStringLiteral("GetState")), kCallTimeoutMs),
             connection_->asyncCall(Call(s, path, kAccessible, QStringLiteral("GetRole")), kCallTimeoutMs),
-            connection_->asyncCall(Call(s, path, kProperties, QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")}),
+            connection_->asyncCall(
+                Call(s, path, kProperties, QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")}),
+                kCallTimeoutMs),
+            connection_->asyncCall(Call(s, path, kComponent, QStringLiteral("GetExtents"), {0U}),
                                    kCallTimeoutMs),
-            connection_->asyncCall(Call(s, path, kComponent, QStringLiteral("GetExtents"), {0U}), kCallTimeoutMs),
         });
         window.nodes.push_back(node);
         next.push_back(static_cast<int>(window.nodes.size()) - 1);
@@ -309,27 +315,29 @@ Window Bus::Read(const Node& top) {
 }
 
 QString Bus::Text(const Node& node) {
-  const QDBusMessage reply = connection_->call(
-      Call(node.service, node.path, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1}),
-      QDBus::Block, kCallTimeoutMs);
+  const QDBusMessage reply =
+      connection_->call(Call(node.service, node.path, QStringLiteral("org.a11y.atspi.Text"),
+                             QStringLiteral("GetText"), {0, -1}),
+                        QDBus::Block, kCallTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage) return {};
   return reply.arguments().value(0).toString();
 }
 
 bool Bus::ClickAt(QPoint point) {
   if (!Connected()) return false;
-  const QDBusMessage reply = connection_->call(
-      Call(kRegistry, kControllerPath, kController, QStringLiteral("GenerateMouseEvent"),
-           {point.x(), point.y(), QStringLiteral("b1c")}),
-      QDBus::Block, kCallTimeoutMs);
+  const QDBusMessage reply =
+      connection_->call(Call(kRegistry, kControllerPath, kController, QStringLiteral("GenerateMouseEvent"),
+                             {point.x(), point.y(), QStringLiteral("b1c")}),
+                        QDBus::Block, kCallTimeoutMs);
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 bool Bus::Keyboard(int code, const QString& text, unsigned type) {
   if (!Connected()) return false;
-  const QDBusMessage reply = connection_->call(
-      Call(kRegistry, kControllerPath, kController, QStringLiteral("GenerateKeyboardEvent"), {code, text, type}),
-      QDBus::Block, kCallTimeoutMs);
+  const QDBusMessage reply =
+      connection_->call(Call(kRegistry, kControllerPath, kController, QStringLiteral("GenerateKeyboardEvent"),
+                             {code, text, type}),
+                        QDBus::Block, kCallTimeoutMs);
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 

@@ -68,14 +68,21 @@ const std::vector<PagePlaces>& WizardPlaces() {
       {0, atspi::kRadioButton, {{"optMode", 0}, {"optMode", 1}, {"optType", 0}, {"optType", 1}}},
       // The planes sit on their picture: ZX at the top, XY at the bottom.
       {1, atspi::kRadioButton, {{"optPlane", 2}, {"optPlane", 1}, {"optPlane", 0}}},
-      {2, atspi::kText, {{"txtParam", 0}, {"txtParam", 1}, {"txtParam", 2}, {"txtParam", 3}, {"txtParam", 9}}},
+      {2,
+       atspi::kText,
+       {{"txtParam", 0}, {"txtParam", 1}, {"txtParam", 2}, {"txtParam", 3}, {"txtParam", 9}}},
       {2, atspi::kRadioButton, {{"optClearDir", 0}, {"optClearDir", 1}}},
       {3, atspi::kText, {{"txtData", 0}, {"txtData", 1}, {"txtData", 2}, {"txtData", 3}}},
       {4, atspi::kCheckBox, {{"chkIncludeValues", 0}}},
       {4, atspi::kComboBox, {{"cboCharClass", 1}}},
       {5,
        atspi::kText,
-       {{"txtParam", 4}, {"txtParam", 5}, {"txtParam", 6}, {"txtParam", 7}, {"txtParam", 8}, {"txtParam", 10}}},
+       {{"txtParam", 4},
+        {"txtParam", 5},
+        {"txtParam", 6},
+        {"txtParam", 7},
+        {"txtParam", 8},
+        {"txtParam", 10}}},
       {5, atspi::kRadioButton, {{"optClearDir", 2}, {"optClearDir", 3}}},
       {6, atspi::kRadioButton, {{"optOrder", 0}, {"optOrder", 1}, {"optOrder", 2}, {"optOrder", 3}}},
       {7, atspi::kCheckBox, {{"chkIncludeValues", 1}}},
@@ -92,7 +99,8 @@ int FirstGridBox(int page) { return page == 4 ? 4 : page == 7 ? 17 : -1; }
 const QStringList kWizardButtons = {QStringLiteral("cmdBack"), QStringLiteral("cmdNext"),
                                     QStringLiteral("cmdCancel"), QStringLiteral("cmdHelp")};
 const QStringList kReportButtons = {QStringLiteral("cmdRepeat"), QStringLiteral("cmdRemeasure"),
-                                    QStringLiteral("cmdOK"), QStringLiteral("cmdCancel"), QStringLiteral("cmdHelp")};
+                                    QStringLiteral("cmdOK"), QStringLiteral("cmdCancel"),
+                                    QStringLiteral("cmdHelp")};
 // The report window's check boxes in reading order (its Format tab).
 const QStringList kReportChecks = {QStringLiteral("chkFeatureName"), QStringLiteral("chkSeqNum"),
                                    QStringLiteral("chkFeatureType"), QStringLiteral("chkCharClass"),
@@ -108,7 +116,8 @@ void SortReadingOrder(std::vector<const Node*>& nodes) {
   while (begin < nodes.size()) {
     std::size_t end = begin + 1;
     while (end < nodes.size() && nodes[end]->extents.top() - nodes[begin]->extents.top() <= kSameLine) ++end;
-    std::stable_sort(nodes.begin() + static_cast<std::ptrdiff_t>(begin), nodes.begin() + static_cast<std::ptrdiff_t>(end),
+    std::stable_sort(nodes.begin() + static_cast<std::ptrdiff_t>(begin),
+                     nodes.begin() + static_cast<std::ptrdiff_t>(end),
                      [](const Node* a, const Node* b) { return a->extents.left() < b->extents.left(); });
     begin = end;
   }
@@ -154,9 +163,8 @@ PageKind KindShown(const Window& wizard) {
   if (radios.size() == 4) {
     // The mode page groups its options in two frames; the order page has
     // its four options side by side on the page.
-    const bool grouped = std::any_of(radios.begin(), radios.end(), [&](const Node* radio) {
-      return radio->parent != page;
-    });
+    const bool grouped =
+        std::any_of(radios.begin(), radios.end(), [&](const Node* radio) { return radio->parent != page; });
     return grouped ? PageKind::Mode : PageKind::Order;
   }
   return PageKind::Unknown;
@@ -180,7 +188,8 @@ bool IsCharacterKey(const Node& node) {
 QString FormOf(const Window& window) {
   if (window.Top().role == atspi::kAlert) return kMessageBoxForm;
   const auto buttons = window.Find(atspi::kPushButton);
-  const auto digits = std::count_if(buttons.begin(), buttons.end(), [](const Node* b) { return IsDigitKey(*b); });
+  const auto digits =
+      std::count_if(buttons.begin(), buttons.end(), [](const Node* b) { return IsDigitKey(*b); });
   const auto letters = std::count_if(buttons.begin(), buttons.end(), [](const Node* b) {
     return b->name.size() == 1 && b->name.at(0).isLetter();
   });
@@ -236,7 +245,8 @@ void AtspiWindows::Refresh() {
       best = index;
       break;
     }
-    if (best < 0 || FrontRank(candidate.form) > FrontRank(seen_->windows[static_cast<std::size_t>(best)].form))
+    if (best < 0 ||
+        FrontRank(candidate.form) > FrontRank(seen_->windows[static_cast<std::size_t>(best)].form))
       best = index;
   }
   // An active window is in front whatever else shows.
@@ -356,7 +366,8 @@ const Node* AtspiWindows::Find(const Window& window, const ControlRef& control) 
 bool AtspiWindows::ClickNode(const Node& node) { return bus_.ClickAt(node.extents.center()); }
 
 bool AtspiWindows::Click(const ControlRef& control, const QString& formName) {
-  const Window* window = formName.isEmpty() ? (Open(selected_) != nullptr ? Open(selected_) : Active()) : Open(formName);
+  const Window* window =
+      formName.isEmpty() ? (Open(selected_) != nullptr ? Open(selected_) : Active()) : Open(formName);
   if (window == nullptr) return false;
   const Node* node = Find(*window, control);
   return Usable(node) && ClickNode(*node);
@@ -414,7 +425,8 @@ bool AtspiWindows::ClickKeypadKey(const QString& name) {
   static const char* const kDigits[10] = {"cmdZero", "cmdOne", "cmdTwo",   "cmdThree", "cmdFour",
                                           "cmdFive", "cmdSix", "cmdSeven", "cmdEight", "cmdNine"};
   for (int d = 0; d < 10; ++d) {
-    if (name == QLatin1String(kDigits[d])) return Usable(digit(static_cast<char>('0' + d))) && ClickNode(*digit(static_cast<char>('0' + d)));
+    if (name == QLatin1String(kDigits[d]))
+      return Usable(digit(static_cast<char>('0' + d))) && ClickNode(*digit(static_cast<char>('0' + d)));
   }
   // The other keys by their places beside the digits: the point and the
   // sign beside 0, below 2 and 3; clear, delete and Enter in the column
@@ -425,7 +437,8 @@ bool AtspiWindows::ClickKeypadKey(const QString& name) {
   const Node* three = digit('3');
   const Node* four = digit('4');
   const Node* seven = digit('7');
-  if (zero == nullptr || one == nullptr || two == nullptr || three == nullptr || four == nullptr || seven == nullptr)
+  if (zero == nullptr || one == nullptr || two == nullptr || three == nullptr || four == nullptr ||
+      seven == nullptr)
     return false;
   const auto at = [&](auto&& where) -> const Node* {
     for (const Node* b : buttons) {
@@ -436,9 +449,13 @@ bool AtspiWindows::ClickKeypadKey(const QString& name) {
   const auto rightOfDigits = [&](const Node& b) { return b.extents.left() > three->extents.right(); };
   const Node* key = nullptr;
   if (name == QLatin1String("cmdPeriod")) {
-    key = at([&](const Node& b) { return b.extents.top() == zero->extents.top() && b.extents.left() == two->extents.left(); });
+    key = at([&](const Node& b) {
+      return b.extents.top() == zero->extents.top() && b.extents.left() == two->extents.left();
+    });
   } else if (name == QLatin1String("cmdSign")) {
-    key = at([&](const Node& b) { return b.extents.top() == zero->extents.top() && b.extents.left() == three->extents.left(); });
+    key = at([&](const Node& b) {
+      return b.extents.top() == zero->extents.top() && b.extents.left() == three->extents.left();
+    });
   } else if (name == QLatin1String("cmdClear")) {
     key = at([&](const Node& b) { return rightOfDigits(b) && b.extents.top() == seven->extents.top(); });
   } else if (name == QLatin1String("cmdDelete")) {
@@ -476,14 +493,15 @@ std::vector<std::pair<QString, const Node*>> KeyboardKeys(const Window& keyboard
   std::vector<const Node*> above;
   for (const Node* key : words) (key->extents.top() == bottom ? bottomLine : above).push_back(key);
   if (!bottomLine.empty()) {
-    const Node* space = *std::max_element(bottomLine.begin(), bottomLine.end(), [](const Node* a, const Node* b) {
-      return a->extents.width() < b->extents.width();
-    });
+    const Node* space = *std::max_element(
+        bottomLine.begin(), bottomLine.end(),
+        [](const Node* a, const Node* b) { return a->extents.width() < b->extents.width(); });
     keys.emplace_back(QStringLiteral("SPACE"), space);
     for (const Node* key : bottomLine) {
       if (key == space) continue;
-      keys.emplace_back(key->extents.left() < space->extents.left() ? QStringLiteral("CANCEL") : QStringLiteral("DELETE"),
-                        key);
+      keys.emplace_back(
+          key->extents.left() < space->extents.left() ? QStringLiteral("CANCEL") : QStringLiteral("DELETE"),
+          key);
     }
   }
   if (!above.empty()) {
@@ -491,7 +509,8 @@ std::vector<std::pair<QString, const Node*>> KeyboardKeys(const Window& keyboard
                             return a->extents.top() < b->extents.top();
                           }))->extents.top();
     for (const Node* key : above)
-      keys.emplace_back(key->extents.top() == shiftLine ? QStringLiteral("SHIFT") : QStringLiteral("ENTER"), key);
+      keys.emplace_back(key->extents.top() == shiftLine ? QStringLiteral("SHIFT") : QStringLiteral("ENTER"),
+                        key);
   }
   return keys;
 }

@@ -48,18 +48,31 @@ void CrossProcessOperator::Run() {
   if (progress_) {
     person.SetProgress([this, self](const QString& step) {
       QMetaObject::invokeMethod(
-          this, [self, step] { if (self && self->progress_) self->progress_(step); }, Qt::QueuedConnection);
+          this,
+          [self, step] {
+            if (self && self->progress_) self->progress_(step);
+          },
+          Qt::QueuedConnection);
     });
   }
   if (boxSeen_) {
     person.SetMessageBoxSeen([this, self](const QString& box) {
       QMetaObject::invokeMethod(
-          this, [self, box] { if (self && self->boxSeen_) self->boxSeen_(box); }, Qt::QueuedConnection);
+          this,
+          [self, box] {
+            if (self && self->boxSeen_) self->boxSeen_(box);
+          },
+          Qt::QueuedConnection);
     });
   }
   QThread* thread = QThread::currentThread();
   QObject::connect(&person, &ScriptedOperator::finished, &person, [this, self, thread] {
-    QMetaObject::invokeMethod(this, [self] { if (self) Q_EMIT self->finished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+          if (self) Q_EMIT self->finished();
+        },
+        Qt::QueuedConnection);
     thread->quit();
   });
   QObject::connect(&person, &ScriptedOperator::failed, &person, [this, self, thread](const QString& why) {
@@ -96,7 +109,8 @@ void CrossProcessOperator::Stop() {
 
 void CrossProcessOperator::KeepWaiting() {
   const QMutexLocker lock(&mutex_);
-  if (running_) QMetaObject::invokeMethod(running_.data(), &ScriptedOperator::KeepWaiting, Qt::QueuedConnection);
+  if (running_)
+    QMetaObject::invokeMethod(running_.data(), &ScriptedOperator::KeepWaiting, Qt::QueuedConnection);
 }
 
 }  // namespace corvimo::scripted

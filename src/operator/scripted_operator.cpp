@@ -17,8 +17,9 @@ const char* const kDigitKeys[10] = {"cmdZero", "cmdOne", "cmdTwo",   "cmdThree",
 
 std::optional<OperatorKey> KeyNamed(const QString& name) {
   static const std::pair<const char*, OperatorKey> kKeys[] = {
-      {"tab", OperatorKey::Tab},       {"return", OperatorKey::Return}, {"enter", OperatorKey::Return},
-      {"escape", OperatorKey::Escape}, {"space", OperatorKey::Space},   {"backspace", OperatorKey::Backspace}};
+      {"tab", OperatorKey::Tab},      {"return", OperatorKey::Return},
+      {"enter", OperatorKey::Return}, {"escape", OperatorKey::Escape},
+      {"space", OperatorKey::Space},  {"backspace", OperatorKey::Backspace}};
   for (const auto& [text, key] : kKeys) {
     if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0) return key;
   }
@@ -248,8 +249,8 @@ void ScriptedOperator::TickInsideStep() {
   if (stopAtUnansweredBox_) {
     Fail(QStringLiteral("the agent showed a message box the script does not answer: ") + box->text);
   } else if (waiting_.elapsed() > stepTimeoutMs_) {
-    Fail(QStringLiteral("gave up waiting: ") + steps_.front().text + QStringLiteral(", a message box is open: ") +
-         box->text);
+    Fail(QStringLiteral("gave up waiting: ") + steps_.front().text +
+         QStringLiteral(", a message box is open: ") + box->text);
   }
 }
 

@@ -8,7 +8,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "forms/form.h"
 #include "operator/window_access.h"
@@ -65,7 +64,8 @@ class ScriptedOperator : public QObject {
   // The operator in the agent's own process.
   explicit ScriptedOperator(QObject* parent = nullptr);
   // The operator working the windows through another way in.
-  explicit ScriptedOperator(std::unique_ptr<WindowAccess> windows, int tickMs = 20, QObject* parent = nullptr);
+  explicit ScriptedOperator(std::unique_ptr<WindowAccess> windows, int tickMs = 20,
+                            QObject* parent = nullptr);
   ~ScriptedOperator() override;
 
   // Appends the steps of a script; false (and why) for a line it can't read,

@@ -1,5 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+
 #include "automation/class_registry.h"
 #include "bus/private_bus.h"
 #include "bus/remote_object.h"
@@ -8,16 +17,6 @@
 #include "host/simulated_host.h"
 #include "support/host_installation.h"
 #include "support/spin_until.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <memory>
 
 // This test program as the host, the agent as corvimo-measure in a process
 // of its own, on a bus of the test's own that starts the agent program's

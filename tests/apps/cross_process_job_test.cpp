@@ -30,7 +30,8 @@ enum class Where { InProcess, OnBus };
 // corvimo-host with the arguments into `out`, in process (offscreen) or
 // with --agent bus in a headless session; NAME=value entries go into its
 // environment.
-HostRun RunHost(Where where, const QString& out, const QStringList& args, const QStringList& environment = {}) {
+HostRun RunHost(Where where, const QString& out, const QStringList& args,
+                const QStringList& environment = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "CORVIMO_REGISTRY", "QT_QPA_PLATFORM",
                            "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"}) {
@@ -102,9 +103,11 @@ TEST(CrossProcessJob, TheDefaultBoltCircleShowsTheInProcessJobsHostView) {
 
 TEST(CrossProcessJob, AGridIsMeasuredHoleByHole) {
   QTemporaryDir scratch;
-  const QString part = WriteFile(scratch, QStringLiteral("grid.part"),
-                                 QStringLiteral("corvimo-part 1\npart Grid plate\ngrid 150 -20 3 2 40 30 8\n"));
-  const HostRun run = RunHost(Where::OnBus, scratch.filePath(QStringLiteral("job")), {QStringLiteral("--part"), part});
+  const QString part =
+      WriteFile(scratch, QStringLiteral("grid.part"),
+                QStringLiteral("corvimo-part 1\npart Grid plate\ngrid 150 -20 3 2 40 30 8\n"));
+  const HostRun run =
+      RunHost(Where::OnBus, scratch.filePath(QStringLiteral("job")), {QStringLiteral("--part"), part});
   ASSERT_EQ(run.exitCode, 0) << Printed(run);
   EXPECT_TRUE(run.output.contains(QLatin1String("Initialize(context, \"RECTANGLE\")")));
   EXPECT_TRUE(run.output.contains(QLatin1String("Operator: enter txtData 26 -10"))) << Printed(run);
@@ -121,8 +124,8 @@ TEST(CrossProcessJob, TouchEntryInGermanWithADecimalComma) {
   const QString part = WriteFile(scratch, QStringLiteral("flansch.part"),
                                  QStringLiteral("corvimo-part 1\nboltcircle 5.5 0 60.25 3 8.5 15\n"));
   const HostRun run = RunHost(Where::OnBus, scratch.filePath(QStringLiteral("job")),
-                              {QStringLiteral("--part"), part, QStringLiteral("--touch"), QStringLiteral("--language"),
-                               QStringLiteral("1031")},
+                              {QStringLiteral("--part"), part, QStringLiteral("--touch"),
+                               QStringLiteral("--language"), QStringLiteral("1031")},
                               {QStringLiteral("LC_ALL=de_DE.UTF-8")});
   ASSERT_EQ(run.exitCode, 0) << Printed(run);
   for (const char* step : {"Operator: keypad 60,25", "Operator: keypad 8,5", "Operator: keyboard BC1"})
@@ -132,27 +135,48 @@ TEST(CrossProcessJob, TouchEntryInGermanWithADecimalComma) {
   EXPECT_TRUE(QFileInfo::exists(Report(run, QStringLiteral("BC1.pdf"))));
 }
 
-// A message box comes up in the agent program: the host's view prints it as
-// it comes, and one the script does not answer stops the operator at once,
-// its text in the program's last line, as in process.
-TEST(CrossProcessJob, AMessageBoxTheScriptDoesNotAnswerStopsTheOperator) {
+// A message box comes up in the agent program (the probe would retract into
+// the plate): the host's view prints it as it comes; the script answers it
+// with the box's second button (No: back to the page), or, when it does not
+// answer it, the operator stops at once with the box's text in the
+// program's last line, as in process.
+TEST(CrossProcessJob, AMessageBoxIsAnsweredOrStopsTheOperator) {
   QTemporaryDir scratch;
-  const QString script = WriteFile(
-      scratch, QStringLiteral("stop.script"),
-      QStringLiteral("page 0\nclick optMode 1\nclick cmdNext\npage 1\nclick cmdNext\npage 2\nclick optClearDir 1\n"
-                     "click cmdNext\npage 3\nclick cmdNext\npage 4\nclick cmdNext\n"
-                     "window FormInspectionRpt\nclick cmdOK\n"));
-  // The operator would wait a minute for the report window: it must not.
-  const HostRun run =
-      RunHost(Where::OnBus, scratch.filePath(QStringLiteral("job")),
-              {QStringLiteral("--script"), script, QStringLiteral("--operator-wait-ms"), QStringLiteral("60000")});
-  EXPECT_EQ(run.exitCode, 1) << Printed(run);
   const QString box = QStringLiteral(
-      "\"Bolt Circle Wizard\": The machine reported status 5 for a measuring command.");
-  EXPECT_TRUE(run.output.contains(QStringLiteral("Message box: ") + box)) << Printed(run);
-  const QString last = run.errors.trimmed().section(QLatin1Char('\n'), -1);
-  EXPECT_TRUE(last.contains(QLatin1String("message box the script does not answer"))) << Printed(run);
-  EXPECT_TRUE(last.contains(box)) << last.toStdString();
+      "Message box: \"Bolt Circle Wizard\": The machine reported status 5 for a measuring command. Cancel "
+      "the "
+      "measurement? Choose No to return to the tolerances and correct the entries. [Yes] [No]");
+  struct Case {
+    const char* name;
+    const char* after;  // the steps after Next on the last page
+    const char* last;   // what the program's last line says
+    const char* step;   // the operator's step at the box
+  };
+  const Case cases[] = {
+      {"answered", "answer 2\npage 4\nclick cmdCancel\n", "the job was cancelled or failed",
+       "Operator: answer 2\nOperator: page 4\nOperator: click cmdCancel\n"},
+      {"not answered", "window FormInspectionRpt\nclick cmdOK\n", "message box the script does not answer",
+       "Operator: stopped: the agent showed a message box the script does not answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString script = WriteFile(
+        scratch, QStringLiteral("box.script"),
+        QStringLiteral("page 0\nclick optMode 1\nclick cmdNext\npage 1\nclick cmdNext\npage 2\n"
+                       "click optClearDir 1\nclick cmdNext\npage 3\nclick cmdNext\npage 4\nclick cmdNext\n%1")
+            .arg(QLatin1String(c.after)));
+    // The operator would wait a minute for the report window: it must not.
+    const HostRun run = RunHost(
+        Where::OnBus,
+        scratch.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))),
+        {QStringLiteral("--script"), script, QStringLiteral("--operator-wait-ms"), QStringLiteral("60000")});
+    EXPECT_EQ(run.exitCode, 1) << Printed(run);
+    EXPECT_TRUE(run.output.contains(box)) << Printed(run);
+    EXPECT_EQ(run.output.count(QStringLiteral("Message box: ")), 1) << Printed(run);
+    EXPECT_TRUE(run.output.contains(QLatin1String(c.step))) << Printed(run);
+    const QString last = run.errors.trimmed().section(QLatin1Char('\n'), -1);
+    EXPECT_TRUE(last.contains(QLatin1String(c.last))) << Printed(run);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The host as a program of its own: corvimo-host --agent bus, with the agent
 // program started through a bus of the test's own.
-#include "agent_program_fixture.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,9 +8,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "agent_program_fixture.h"
 #include "bus/bridge.h"
-
-#include <gtest/gtest.h>
 
 using namespace corvimo;
 
@@ -30,7 +29,8 @@ struct HostBus {
     environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0"));
     QStringList serviceDirs;
     if (!agentProgram.isEmpty()) {
-      QFile service(services.filePath(QStringLiteral("%1.service").arg(QLatin1String(apps_test::kAgentBusName))));
+      QFile service(
+          services.filePath(QStringLiteral("%1.service").arg(QLatin1String(apps_test::kAgentBusName))));
       if (service.open(QIODevice::WriteOnly)) {
         service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=\"%2\"\n")
                           .arg(QLatin1String(apps_test::kAgentBusName), agentProgram)
@@ -90,7 +90,8 @@ QList<qint64> AgentProcesses(const QDBusConnection& observer) {
     ask << name;
     const qint64 pid = observer.call(ask).arguments().value(0).toLongLong();
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (pid > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--serve-for")) agents << pid;
+    if (pid > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--serve-for"))
+      agents << pid;
   }
   return agents;
 }
@@ -108,7 +109,8 @@ TEST(HostProgram, AKilledHostEndsItsAgentAndTheSettingsStayWhole) {
   while (!output.contains("Initialize(") && host->waitForReadyRead(30000)) output += host->readAll();
   ASSERT_TRUE(output.contains("Initialize(")) << output.toStdString();
 
-  const QDBusConnection observer = QDBusConnection::connectToBus(hostBus.bus->Address(), QStringLiteral("observer"));
+  const QDBusConnection observer =
+      QDBusConnection::connectToBus(hostBus.bus->Address(), QStringLiteral("observer"));
   QList<qint64> agents;
   QElapsedTimer clock;
   clock.start();
@@ -146,8 +148,9 @@ TEST(HostProgram, TwoHostsOnOneBusInTwoLanguagesBothFinishTheirOwnPatterns) {
   const QString plate = scratch.filePath(QStringLiteral("plate.part"));
   QFile part(plate);
   ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-  part.write("corvimo-part 1\npart Plate\nunit mm\nplane XY\nsurface 0\nside 1\nthickness 20\nform hole\n"
-             "grid 0 0 3 2 40 30 8\n");
+  part.write(
+      "corvimo-part 1\npart Plate\nunit mm\nplane XY\nsurface 0\nside 1\nthickness 20\nform hole\n"
+      "grid 0 0 3 2 40 30 8\n");
   part.close();
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -203,7 +206,8 @@ TEST(HostProgram, WithoutTheAgentsActivationFileTheHostSaysWhatToDo) {
   const auto host = hostBus.StartHost(scratch.filePath(QStringLiteral("job")), {});
   const Finished f = WaitForHost(*host, 60000);
   EXPECT_EQ(f.exitCode, 1);
-  const QStringList lines = f.errors.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^corvimo-host:")));
+  const QStringList lines =
+      f.errors.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^corvimo-host:")));
   ASSERT_EQ(lines.size(), 1) << f.errors.toStdString();
   EXPECT_TRUE(lines.first().contains(QLatin1String("org.corvimo.progid.corvimo.measure.service")))
       << f.errors.toStdString();
@@ -218,7 +222,8 @@ TEST(HostProgram, WithoutTheAccessibilityBusTheScriptedOperatorSaysWhatToDo) {
   const auto host = hostBus.StartHost(scratch.filePath(QStringLiteral("job")), {});
   const Finished f = WaitForHost(*host, 60000);
   EXPECT_EQ(f.exitCode, 1);
-  const QStringList lines = f.errors.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^corvimo-host:")));
+  const QStringList lines =
+      f.errors.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^corvimo-host:")));
   ASSERT_EQ(lines.size(), 1) << f.errors.toStdString();
   EXPECT_TRUE(lines.first().contains(QLatin1String("accessibility bus"))) << f.errors.toStdString();
   EXPECT_TRUE(lines.first().contains(QLatin1String("scripts/run.sh --agent bus"))) << f.errors.toStdString();
@@ -230,8 +235,9 @@ TEST(InstalledAgent, TheActivationFileStartsTheAgentFromAPrefixWithASpace) {
   const QString prefix = scratch.filePath(QStringLiteral("with space"));
   QProcess install;
   install.setProcessChannelMode(QProcess::MergedChannels);
-  install.start(QStringLiteral(CORVIMO_CMAKE),
-                {QStringLiteral("--install"), QStringLiteral(CORVIMO_BINARY_DIR), QStringLiteral("--prefix"), prefix});
+  install.start(
+      QStringLiteral(CORVIMO_CMAKE),
+      {QStringLiteral("--install"), QStringLiteral(CORVIMO_BINARY_DIR), QStringLiteral("--prefix"), prefix});
   ASSERT_TRUE(install.waitForFinished(120000));
   ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
 
