@@ -311,6 +311,10 @@ QString AtspiWindows::DescribeActiveWindow() {
 std::optional<MessageBoxSeen> AtspiWindows::ActiveMessageBox() {
   const Window* box = Active();
   if (box == nullptr || box != Open(kMessageBoxForm)) return std::nullopt;
+  // A box is read once its buttons show: before, it is still being laid
+  // out, or already closing.
+  const std::vector<const Node*> buttons = BottomButtons(*box);
+  if (buttons.empty()) return std::nullopt;
   // Read as an operator reads it: the title, the text on one line, the
   // buttons left to right.
   QStringList lines;
@@ -321,7 +325,7 @@ std::optional<MessageBoxSeen> AtspiWindows::ActiveMessageBox() {
   }
   QString text = box->Top().name.isEmpty() ? QString() : QStringLiteral("\"%1\": ").arg(box->Top().name);
   text += lines.join(QLatin1Char(' '));
-  for (const Node* button : BottomButtons(*box)) text += QStringLiteral(" [%1]").arg(button->name);
+  for (const Node* button : buttons) text += QStringLiteral(" [%1]").arg(button->name);
   return MessageBoxSeen{box->Top().path, text};
 }
 

@@ -216,7 +216,10 @@ bool ScriptedOperator::ActsOnMessageBox(const Step& step) {
 
 void ScriptedOperator::NoticeMessageBox() {
   const std::optional<MessageBoxSeen> box = windows_->ActiveMessageBox();
-  if (!box) return;
+  if (!box) {
+    answeredBox_.clear();
+    return;
+  }
   if (box->id != lastBox_ && boxSeen_) boxSeen_(box->text);
   lastBox_ = box->id;
 }
@@ -224,7 +227,8 @@ void ScriptedOperator::NoticeMessageBox() {
 bool ScriptedOperator::StoppedAtMessageBox(const Step& step) {
   if (!stopAtUnansweredBox_) return false;
   const std::optional<MessageBoxSeen> box = windows_->ActiveMessageBox();
-  if (!box || ActsOnMessageBox(step)) return false;
+  // A box just answered may still show for a moment in another process.
+  if (!box || ActsOnMessageBox(step) || box->id == answeredBox_) return false;
   Fail(QStringLiteral("the agent showed a message box the script does not answer: ") + box->text);
   return true;
 }
@@ -269,7 +273,10 @@ void ScriptedOperator::Tick() {
   busy_ = true;
   insideStep_.start();
   Step step = steps_.front();
+  const std::optional<MessageBoxSeen> before =
+      step.forMessageBox ? windows_->ActiveMessageBox() : std::nullopt;
   const bool done = step.run();
+  if (done && before) answeredBox_ = before->id;
   insideStep_.stop();
   busy_ = false;
   // The step's work stopped the script.

@@ -141,7 +141,8 @@ class ScriptedOperator : public QObject {
   QString error_;
   std::function<void(const QString&)> progress_;
   std::function<void(const QString&)> boxSeen_;
-  QString lastBox_;  // the id of the message box last told
+  QString lastBox_;      // the id of the message box last told
+  QString answeredBox_;  // the id of the box a step has answered, while it shows
   std::unique_ptr<WindowAccess> windows_;
   // The in-process back end, for the work of On() and OnWindow().
   WidgetWindows* widgets_ = nullptr;
