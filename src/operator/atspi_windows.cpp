@@ -367,7 +367,20 @@ const Node* AtspiWindows::Find(const Window& window, const ControlRef& control) 
   return nullptr;
 }
 
-bool AtspiWindows::ClickNode(const Node& node) { return bus_.ClickAt(node.extents.center()); }
+bool AtspiWindows::ClickNode(const Node& node) {
+  const QPoint middle = node.extents.center();
+  Later([this, middle] { return bus_.ClickAt(middle); });
+  return true;
+}
+
+bool AtspiWindows::SendInput() {
+  std::vector<std::function<bool()>> input;
+  input.swap(input_);
+  for (const auto& send : input) {
+    if (!send()) return false;
+  }
+  return true;
+}
 
 bool AtspiWindows::Click(const ControlRef& control, const QString& formName) {
   const Window* window =
@@ -384,36 +397,46 @@ bool AtspiWindows::Fill(FillKind kind, const ControlRef& control, const QString&
   if (!Usable(node) || !ClickNode(*node)) return false;
   // The click put the cursor where it landed; the keys go on from there as
   // an operator's would.
-  switch (kind) {
-    case FillKind::Enter:
-      return bus_.PressKeySym(kXkHome) && bus_.PressKeySym(kXkEnd, true) && bus_.TypeText(text) &&
-             bus_.PressKeySym(kXkTab);
-    case FillKind::Replace:
-      if (!bus_.PressKeySym(kXkEnd)) return false;
-      for (int i = 0; i < 24; ++i) {
-        if (!bus_.PressKeySym(kXkBackSpace)) return false;
-      }
-      return bus_.TypeText(text);
-    case FillKind::Type:
-      return bus_.PressKeySym(kXkEnd) && bus_.TypeText(text);
-  }
-  return false;
+  Later([this, kind, text] {
+    switch (kind) {
+      case FillKind::Enter:
+        return bus_.PressKeySym(kXkHome) && bus_.PressKeySym(kXkEnd, true) && bus_.TypeText(text) &&
+               bus_.PressKeySym(kXkTab);
+      case FillKind::Replace:
+        if (!bus_.PressKeySym(kXkEnd)) return false;
+        for (int i = 0; i < 24; ++i) {
+          if (!bus_.PressKeySym(kXkBackSpace)) return false;
+        }
+        return bus_.TypeText(text);
+      case FillKind::Type:
+        return bus_.PressKeySym(kXkEnd) && bus_.TypeText(text);
+    }
+    return false;
+  });
+  return true;
 }
 
 bool AtspiWindows::PressKey(OperatorKey key) {
+  unsigned keysym = kXkTab;
   switch (key) {
     case OperatorKey::Tab:
-      return bus_.PressKeySym(kXkTab);
+      keysym = kXkTab;
+      break;
     case OperatorKey::Return:
-      return bus_.PressKeySym(kXkReturn);
+      keysym = kXkReturn;
+      break;
     case OperatorKey::Escape:
-      return bus_.PressKeySym(kXkEscape);
+      keysym = kXkEscape;
+      break;
     case OperatorKey::Space:
-      return bus_.PressKeySym(kXkSpace);
+      keysym = kXkSpace;
+      break;
     case OperatorKey::Backspace:
-      return bus_.PressKeySym(kXkBackSpace);
+      keysym = kXkBackSpace;
+      break;
   }
-  return false;
+  Later([this, keysym] { return bus_.PressKeySym(keysym); });
+  return true;
 }
 
 bool AtspiWindows::ClickKeypadKey(const QString& name) {

@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "operator/atspi_tree.h"
 #include "operator/window_access.h"
@@ -30,6 +32,7 @@ class AtspiWindows : public WindowAccess {
   ~AtspiWindows() override;
 
   void Refresh() override;
+  bool SendInput() override;
   bool PageReady(int page) override;
   bool WindowActive(const QString& formName, bool select) override;
   QString SelectedWindow() override;
@@ -55,15 +58,18 @@ class AtspiWindows : public WindowAccess {
   // The wizard's page shown now; -1 when none can be told.
   int PageShown(const atspi::Window& wizard) const;
   const atspi::Node* Find(const atspi::Window& window, const ControlRef& control) const;
+  // Holds a click in the middle of the node back until SendInput.
   bool ClickNode(const atspi::Node& node);
+  void Later(std::function<bool()> input) { input_.push_back(std::move(input)); }
 
   QString program_;
   qint64 pid_ = 0;
   QString problem_;
   atspi::Bus bus_;
   std::unique_ptr<Seen> seen_;
-  QString selected_;  // the form the steps act on, by name
-  int page_ = -1;     // the wizard page the script last waited for
+  QString selected_;                          // the form the steps act on, by name
+  int page_ = -1;                             // the wizard page the script last waited for
+  std::vector<std::function<bool()>> input_;  // held back until SendInput
 };
 
 }  // namespace corvimo::scripted

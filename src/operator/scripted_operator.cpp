@@ -247,6 +247,7 @@ void ScriptedOperator::TickInsideStep() {
       steps_.erase(steps_.begin() + 1);
       waiting_.restart();
       if (progress_) progress_(answer.text);
+      windows_->SendInput();
     }
     return;
   }
@@ -289,6 +290,10 @@ void ScriptedOperator::Tick() {
   if (!steps_.empty()) steps_.pop_front();
   waiting_.restart();
   if (progress_) progress_(step.text);
+  if (!windows_->SendInput()) {
+    Fail(QStringLiteral("the keys and clicks of this step could not be sent: ") + step.text);
+    return;
+  }
   if (steps_.empty()) {
     ticker_.stop();
     Q_EMIT finished();

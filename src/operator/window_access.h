@@ -50,6 +50,10 @@ class WindowAccess {
   // Called once before every round of steps: a back end that reads the
   // screen from afar takes its look here.
   virtual void Refresh() {}
+  // Called once a step is done and told: a back end that holds its input
+  // back until then sends it now, so what the step says comes before what
+  // the agent does about it. False when the input could not be sent.
+  virtual bool SendInput() { return true; }
 
   // The wizard shows that page and waits for input (no hourglass, Cancel
   // usable, no window in front); the steps act on the wizard from then on.
