@@ -91,11 +91,22 @@ TEST(CrossProcessJob, TheDefaultBoltCircleShowsTheInProcessJobsHostView) {
   ASSERT_EQ(local.exitCode, 0) << Printed(local);
   ASSERT_EQ(bus.exitCode, 0) << Printed(bus);
   // Every operator step, every command with its status, the instruction
-  // array, the completion and the report files, line for line.
-  const QStringList busLines = View(bus).split(QLatin1Char('\n'));
-  const QStringList localLines = View(local).split(QLatin1Char('\n'));
+  // array, the completion and the report files: the same lines, the
+  // operator's steps in the same order. (The host hears a command's end and
+  // the instruction array from the agent process on two ways, so their
+  // order may differ by a line.)
+  QStringList busLines = View(bus).split(QLatin1Char('\n'));
+  QStringList localLines = View(local).split(QLatin1Char('\n'));
+  const auto steps = [](const QStringList& lines) {
+    return lines.filter(QRegularExpression(QStringLiteral("^Operator: ")))
+        .join(QLatin1Char('\n'))
+        .toStdString();
+  };
+  EXPECT_EQ(steps(busLines), steps(localLines));
+  busLines.sort();
+  localLines.sort();
   for (qsizetype i = 0; i < std::max(busLines.size(), localLines.size()); ++i) {
-    ASSERT_EQ(busLines.value(i).toStdString(), localLines.value(i).toStdString()) << "line " << i + 1;
+    ASSERT_EQ(busLines.value(i).toStdString(), localLines.value(i).toStdString()) << "sorted line " << i + 1;
   }
   EXPECT_TRUE(bus.output.contains(QLatin1String("Operator: enter txtFeatureName BC1")));
   EXPECT_TRUE(QFileInfo::exists(Report(bus, QStringLiteral("BC1.pdf"))));
