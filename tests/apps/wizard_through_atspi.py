@@ -20,6 +20,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 WAIT_S = 60
 
@@ -32,7 +33,12 @@ def wait_for(what, probe, seconds=WAIT_S):
     """probe() until it answers something true; bounded, with a clear
     message naming what never came."""
     deadline = time.monotonic() + seconds
+    context = GLib.MainContext.default()
     while True:
+        # What the bus tells (a program that comes, a window that opens)
+        # reaches pyatspi's picture of the desktop through the main loop.
+        while context.pending():
+            context.iteration(False)
         found = probe()
         if found:
             return found
