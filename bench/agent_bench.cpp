@@ -9,19 +9,26 @@
 //   - the CPU of the idle agent with its real wizard open and nobody typing,
 //     with the windows on the accessibility bus when one runs (the counter
 //     accessibility_bridge is 1 then: run the benchmark on a display with the
-//     bus, scripts/a11y-session.sh bench/agent_bench).
-// links: corvimo_agent corvimo_host Qt6::Test
+//     bus, scripts/headless-session.sh build/bench/agent_bench),
+//   - a whole job of corvimo-host (the default bolt circle, machine time 0)
+//     worked across processes, the agent program's windows worked by the
+//     scripted operator through the accessibility bus, beside the same job
+//     worked in one process: wall seconds of each and their ratio (run it in
+//     a session with the accessibility bus, as above).
+// links: corvimo_agent corvimo_host Qt6::Test Qt6::DBus
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -84,8 +91,8 @@ struct QuietAgent {
     if (realWizard) {
       agent::SetWindowFactory(agent::DefaultWindowFactory());
     } else {
-      agent::SetWindowFactory({[] { return std::unique_ptr<agent::WizardWindow>(std::make_unique<QuietWizard>()); },
-                               {}});
+      agent::SetWindowFactory(
+          {[] { return std::unique_ptr<agent::WizardWindow>(std::make_unique<QuietWizard>()); }, {}});
     }
     hostObject = std::make_unique<host::SimulatedHost>(&*installation.layout, std::move(options));
     measure = std::make_shared<agent::Measure>();
@@ -196,7 +203,8 @@ void BM_NextToNextPage(benchmark::State& state) {
         return;
       }
       const bool forward = expectPage != 2;
-      forms::Control* button = form->FindControl(forward ? QStringLiteral("cmdNext") : QStringLiteral("cmdBack"));
+      forms::Control* button =
+          form->FindControl(forward ? QStringLiteral("cmdNext") : QStringLiteral("cmdBack"));
       if (forward && expectPage == 1) {
         timing = true;
         clock.start();
@@ -255,6 +263,68 @@ void BM_CpuIdleWizard(benchmark::State& state) {
   forms::Screen::ResetForTesting();
 }
 BENCHMARK(BM_CpuIdleWizard)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One whole job of corvimo-host, from its start to its exit, with the agent
+// in its process (offscreen) or as its own program on the bus; answers the
+// wall seconds, or a negative number when the job did not finish.
+double WholeJobSeconds(bool acrossProcesses) {
+  const QString host =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/corvimo-host"));
+  QTemporaryDir out;
+  QStringList arguments{QStringLiteral("--out"), out.filePath(QStringLiteral("job"))};
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("CORVIMO_REGISTRY"));
+  if (acrossProcesses) {
+    arguments << QStringLiteral("--agent") << QStringLiteral("bus") << QStringLiteral("--operator")
+              << QStringLiteral("scripted");
+  } else {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  }
+  QProcess job;
+  job.setProcessEnvironment(environment);
+  QElapsedTimer clock;
+  clock.start();
+  job.start(host, arguments);
+  if (!job.waitForFinished(300000) || job.exitStatus() != QProcess::NormalExit || job.exitCode() != 0) {
+    job.kill();
+    job.waitForFinished();
+    return -1;
+  }
+  return static_cast<double>(clock.elapsed()) / 1000.0;
+}
+
+// Whether this session has the accessibility bus the scripted operator
+// works the agent program's windows through.
+bool AccessibilityBusRuns() {
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(
+      QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                     QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+  return reply.type() == QDBusMessage::ReplyMessage && qgetenv("QT_QPA_PLATFORM") != "offscreen";
+}
+
+void BM_WholeJobAcrossProcesses(benchmark::State& state) {
+  if (!AccessibilityBusRuns()) {
+    state.SkipWithError("no accessibility bus on a display: run in scripts/headless-session.sh");
+    return;
+  }
+  double local = 0;
+  double across = 0;
+  for (auto _ : state) {
+    const double l = WholeJobSeconds(false);
+    const double a = WholeJobSeconds(true);
+    if (l < 0 || a < 0) {
+      state.SkipWithError("a job did not finish");
+      return;
+    }
+    local += l;
+    across += a;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["in_process_s"] = local / n;
+  state.counters["across_processes_s"] = across / n;
+  state.counters["ratio"] = local > 0 ? across / local : 0;
+}
+BENCHMARK(BM_WholeJobAcrossProcesses)->Iterations(3)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,15 +1,19 @@
 #include "bus_job.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QTimer>
+#include <memory>
+
 #include "bus/bus_names.h"
+#include "bus/remote_object.h"
 #include "host/agent_job.h"
 #include "host/agents_on_bus.h"
 #include "job_console.h"
-
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDir>
-#include <QFile>
-#include <QTimer>
+#include "operator/cross_process_operator.h"
 
 namespace corvimo::host_app {
 namespace {
@@ -22,6 +26,25 @@ bool BusKnowsTheAgent(const QDBusConnection& connection) {
   if (bus == nullptr) return false;
   if (bus->isServiceRegistered(name).value()) return true;
   return bus->activatableServiceNames().value().contains(name);
+}
+
+// Whether the session has the accessibility bus (at-spi2-core), on which the
+// windows of a program on a display are: asking the session bus for its
+// address starts it where it is installed.
+bool AccessibilityBusThere(const QDBusConnection& connection, QString* why) {
+  QDBusMessage ask =
+      QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                     QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+  const QDBusMessage reply = connection.call(ask, QDBus::Block, 10000);
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    *why = QStringLiteral("the session has none (") + reply.errorMessage() + QStringLiteral(")");
+    return false;
+  }
+  if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+    *why = QStringLiteral("windows drawn offscreen are not on it; run on a display");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -44,57 +67,92 @@ int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& in
     return 1;
   }
 
-  // The scripted operator's steps go to the agent program with the
-  // installation: a file in the installation's folder.
-  bus::CreationEnvironment extra;
-  if (options.script) {
-    const QString path = QDir(installation.folder).filePath(QStringLiteral("operator-script.txt"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(options.script->join(QLatin1Char('\n')).toUtf8()) < 0) {
-      err << "corvimo-host: cannot write the operator's script " << path << Qt::endl;
-      return 1;
-    }
-    extra.insert(QStringLiteral("CORVIMO_OPERATOR_SCRIPT"), path);
+  // The scripted operator works the agent's windows from here, through the
+  // accessibility bus, as a person at the agent program's windows would.
+  QString why;
+  if (options.script && !AccessibilityBusThere(connection, &why)) {
+    err << "corvimo-host: the scripted operator reaches the agent program's windows through the "
+           "accessibility bus: "
+        << why << "; scripts/run.sh --agent bus starts a display and the buses it needs" << Qt::endl;
+    return 1;
   }
 
   host::AgentsOnBus agents(connection);
   QString error;
-  if (!agents.Start(installation.registryFile, &error, extra)) {
+  if (!agents.Start(installation.registryFile, &error)) {
     err << "corvimo-host: the agent cannot be started on the bus: " << error << Qt::endl;
     return 1;
   }
   host::AgentJob job(host.Context());
   agents.Watch(job);
 
-  // A scripted job in which nothing happens for long has an operator who is
-  // stuck or not there: it ends instead of waiting for ever.
-  bool stuck = false;
-  QTimer quiet;
-  quiet.setSingleShot(true);
-  quiet.setInterval(options.stepTimeoutMs * 4);
+  // Ends a job that can't go on: the agent is terminated (which ends its
+  // modal windows), so the wait below returns. Why is the program's last
+  // word.
+  QString stopped;
+  auto giveUp = [&job, &stopped](const QString& reason) {
+    if (!stopped.isEmpty()) return;
+    stopped = reason;
+    job.Terminate();
+  };
+
+  std::unique_ptr<scripted::CrossProcessOperator> person;
+  QTimer afterScript;
   if (options.script) {
-    QObject::connect(&quiet, &QTimer::timeout, [&] {
-      err << "corvimo-host: nothing happened in the agent's job for " << quiet.interval()
-          << " ms: its operator is stuck" << Qt::endl;
-      stuck = true;
-      job.Terminate();
+    person = std::make_unique<scripted::CrossProcessOperator>(QStringLiteral("corvimo-measure"));
+    person->SetStepTimeoutMs(options.stepTimeoutMs);
+    // Nobody else is at the windows: a message box the script does not
+    // answer would wait for ever.
+    person->SetStopAtUnansweredMessageBox(true);
+    person->SetProgress([&out](const QString& step) { out << "Operator: " << step << Qt::endl; });
+    person->SetMessageBoxSeen([&out](const QString& box) { out << "Message box: " << box << Qt::endl; });
+    if (!person->AddScript(*options.script, &error)) {
+      err << "corvimo-host: the operator's script: " << error << Qt::endl;
+      return 2;
+    }
+    QObject::connect(person.get(), &scripted::CrossProcessOperator::failed, [&giveUp](const QString& reason) {
+      giveUp(QStringLiteral("the operator stopped: ") + reason);
     });
-    QObject::connect(host.Context().get(), &host::Context::commandCompleted, &quiet, qOverload<>(&QTimer::start));
+    // Once the operator is through, the job ends on its own; one that does
+    // not is waiting for an operator who has left.
+    afterScript.setSingleShot(true);
+    afterScript.setInterval(options.stepTimeoutMs);
+    QObject::connect(&afterScript, &QTimer::timeout, [&giveUp] {
+      giveUp(QStringLiteral("the job did not end after the operator's last step"));
+    });
+    QObject::connect(person.get(), &scripted::CrossProcessOperator::finished, &afterScript,
+                     qOverload<>(&QTimer::start));
+    // While the machine measures, the operator and the end of the job wait
+    // as long as it takes.
+    QObject::connect(host.Context().get(), &host::Context::commandCompleted, person.get(),
+                     [&person = *person, &afterScript] {
+                       person.KeepWaiting();
+                       if (afterScript.isActive()) afterScript.start();
+                     });
   }
 
   PrintAgentStart(options.command, out);
   if (!job.Start(options.command, &error)) {
-    err << "corvimo-host: the agent did not start: " << error;
-    if (error.contains(QLatin1String("CORVIMO_OPERATOR_SCRIPT"))) {
-      err << " (this agent program has no scripted operator: run on a display with --operator person)";
-    }
-    err << Qt::endl;
+    err << "corvimo-host: the agent did not start: " << error << Qt::endl;
     return 1;
   }
-  if (options.script) quiet.start();
+  if (person) {
+    // The windows are those of this host's own agent process: other hosts'
+    // agents may show theirs on the same display.
+    const auto* agent = dynamic_cast<const bus::RemoteObject*>(job.Agent().get());
+    if (agent != nullptr && connection.interface() != nullptr) {
+      const QDBusReply<uint> pid = connection.interface()->servicePid(agent->Owner());
+      if (pid.isValid()) person->SetProgramProcess(pid.value());
+    }
+    person->Start();
+  }
   job.WaitForEnd(-1);
-  quiet.stop();
-  return PrintJobEnd(host, !stuck && job.Completion().has_value() && !*job.Completion(), out, err);
+  afterScript.stop();
+  if (person) person->Stop();
+  // What the operator's thread told last reaches the console before the end.
+  QCoreApplication::sendPostedEvents();
+  return PrintJobEnd(host, stopped.isEmpty() && job.Completion().has_value() && !*job.Completion(), out, err,
+                     stopped);
 }
 
 }  // namespace corvimo::host_app

@@ -1,17 +1,18 @@
 #pragma once
 
+#include <QTextStream>
+
 #include "host/installation.h"
 #include "host/simulated_host.h"
 #include "local_job.h"
 
-#include <QTextStream>
-
 // corvimo-host --agent bus: the real agent as a program of its own, started
 // through the D-Bus session bus in a process for this host alone. The host
-// hands it its installation and display; a scripted operator's steps (the
-// same script as in-process) go along for an agent program that has one (its
-// test build), a person works the windows otherwise. Prints the same view of
-// the job as the in-process job and returns the same exit codes.
+// hands it its installation and display; a person works the windows, or the
+// scripted operator (the same script as in-process) works them from this
+// process through the accessibility bus, with real clicks and keys. Prints
+// the same view of the job as the in-process job, the message boxes the
+// operator meets among it, and returns the same exit codes.
 namespace corvimo::host_app {
 
 int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& installation,

@@ -1,37 +1,25 @@
 #include "operator/scripted_operator.h"
 
-#include <QHash>
 #include <QRegularExpression>
-#include <QTest>
 #include <optional>
 #include <utility>
 
 #include "forms/form.h"
-#include "forms/text_box.h"
+#include "operator/widget_windows.h"
 #include "operator/window_actions.h"
 
 namespace corvimo::scripted {
 
 namespace {
 
-const QString kWizard = QStringLiteral("FormBoltHole");
-const QString kMessageBox = QStringLiteral("frmMessageBox");
-const QString kKeypad = QStringLiteral("FormKeypad");
-const QString kKeyboard = QStringLiteral("FormKeyboard");
-
 const char* const kDigitKeys[10] = {"cmdZero", "cmdOne", "cmdTwo",   "cmdThree", "cmdFour",
                                     "cmdFive", "cmdSix", "cmdSeven", "cmdEight", "cmdNine"};
 
-// The active window when it is the visible window of that name.
-forms::Form* ActiveNamed(const QString& name) {
-  forms::Form* form = ActiveForm();
-  return form != nullptr && form->Name() == name && form->Visible() ? form : nullptr;
-}
-
-std::optional<Qt::Key> KeyNamed(const QString& name) {
-  static const std::pair<const char*, Qt::Key> kKeys[] = {
-      {"tab", Qt::Key_Tab},       {"return", Qt::Key_Return}, {"enter", Qt::Key_Return},
-      {"escape", Qt::Key_Escape}, {"space", Qt::Key_Space},   {"backspace", Qt::Key_Backspace}};
+std::optional<OperatorKey> KeyNamed(const QString& name) {
+  static const std::pair<const char*, OperatorKey> kKeys[] = {
+      {"tab", OperatorKey::Tab},      {"return", OperatorKey::Return},
+      {"enter", OperatorKey::Return}, {"escape", OperatorKey::Escape},
+      {"space", OperatorKey::Space},  {"backspace", OperatorKey::Backspace}};
   for (const auto& [text, key] : kKeys) {
     if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0) return key;
   }
@@ -40,8 +28,13 @@ std::optional<Qt::Key> KeyNamed(const QString& name) {
 
 }  // namespace
 
-ScriptedOperator::ScriptedOperator(QObject* parent) : QObject(parent) {
-  ticker_.setInterval(20);
+ScriptedOperator::ScriptedOperator(QObject* parent)
+    : ScriptedOperator(std::make_unique<WidgetWindows>(), 20, parent) {}
+
+ScriptedOperator::ScriptedOperator(std::unique_ptr<WindowAccess> windows, int tickMs, QObject* parent)
+    : QObject(parent), windows_(std::move(windows)) {
+  widgets_ = dynamic_cast<WidgetWindows*>(windows_.get());
+  ticker_.setInterval(tickMs);
   connect(&ticker_, &QTimer::timeout, this, &ScriptedOperator::Tick);
   // A timer does not fire again while its own timeout runs, so a modal wait
   // inside a step's work is watched by a timer of its own.
@@ -81,10 +74,17 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
       return false;
     }
     if (command == QLatin1String("page")) {
-      Add(line, [this, number] { return PageReady(number); });
+      Add(line, [this, number] { return windows_->PageReady(number); });
     } else {
+      // Answered in passing, like the keypad. The box's buttons are
+      // cmdButton(1) to cmdButton(3), left to right.
       Add(
-          line, [this, number] { return StepAnswer(number); }, true);
+          line,
+          [this, number] {
+            return windows_->WindowActive(kMessageBoxForm) &&
+                   windows_->Click({QStringLiteral("cmdButton"), number}, kMessageBoxForm);
+          },
+          true);
     }
     return true;
   }
@@ -95,17 +95,17 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
     }
     const QString name = words[1];
     Add(
-        line, [this, name] { return StepWindow(name); }, name == kMessageBox);
+        line, [this, name] { return windows_->WindowActive(name, true); }, name == kMessageBoxForm);
     return true;
   }
   if (command == QLatin1String("key")) {
-    const std::optional<Qt::Key> key = KeyNamed(words.value(1));
+    const std::optional<OperatorKey> key = KeyNamed(words.value(1));
     if (words.size() != 2 || !key) {
       *error = QStringLiteral("key takes Tab, Return, Escape, Space or Backspace");
       return false;
     }
     Add(
-        line, [key] { return PressKey(*key); }, true);
+        line, [this, key] { return windows_->PressKey(*key); }, true);
     return true;
   }
   if (command == QLatin1String("keypad")) {
@@ -136,7 +136,7 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
       return false;
     }
     const QString name = words[1];
-    Add(line, [this, name, index] { return StepClick(name, index); });
+    Add(line, [this, name, index] { return windows_->Click({name, index}); });
     return true;
   }
   if (command == QLatin1String("type") || command == QLatin1String("replace") ||
@@ -151,8 +151,11 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
     const int index = words[2].toInt(&indexed);
     indexed = indexed && words.size() > 3;
     const QString text = words.mid(indexed ? 3 : 2).join(QLatin1Char(' '));
-    Add(line, [this, command, name, index = indexed ? index : -1, text] {
-      return StepEnter(command, name, index, text);
+    const FillKind kind = command == QLatin1String("enter")     ? FillKind::Enter
+                          : command == QLatin1String("replace") ? FillKind::Replace
+                                                                : FillKind::Type;
+    Add(line, [this, kind, name, index = indexed ? index : -1, text] {
+      return windows_->Fill(kind, {name, index}, text);
     });
     return true;
   }
@@ -162,8 +165,8 @@ bool ScriptedOperator::ParseLine(const QString& line, QString* error) {
 
 ScriptedOperator& ScriptedOperator::On(int page, Work work) {
   Add(QStringLiteral("page %1 (work)").arg(page), [this, page, work = std::move(work)] {
-    if (!PageReady(page)) return false;
-    work(*wizard_);
+    if (widgets_ == nullptr || !widgets_->PageReady(page)) return false;
+    work(*widgets_->Wizard());
     return true;
   });
   return *this;
@@ -177,11 +180,11 @@ ScriptedOperator& ScriptedOperator::OnWindow(const QString& formName, Work work)
   Add(
       QStringLiteral("window %1 (work)").arg(formName),
       [this, formName, work = std::move(work)] {
-        if (!StepWindow(formName)) return false;
-        work(*current_);
+        if (widgets_ == nullptr || !widgets_->WindowActive(formName, true)) return false;
+        work(*widgets_->Current());
         return true;
       },
-      formName == kMessageBox);
+      formName == kMessageBoxForm);
   return *this;
 }
 
@@ -199,52 +202,60 @@ void ScriptedOperator::Stop() {
 QString ScriptedOperator::Waiting() const { return steps_.empty() ? QString() : steps_.front().text; }
 
 void ScriptedOperator::Fail(const QString& why) {
-  forms::Form* form = ActiveForm();
-  QString window = form != nullptr ? form->Name() : QStringLiteral("none");
-  if (form != nullptr && form->Name() == kWizard)
-    window += QStringLiteral(", page %1").arg(VisiblePanel(*form));
-  error_ = QStringLiteral("%1 (active window: %2)").arg(why, window);
+  error_ = QStringLiteral("%1 (active window: %2)").arg(why, windows_->DescribeActiveWindow());
   ticker_.stop();
   insideStep_.stop();
   if (progress_) progress_(QStringLiteral("stopped: ") + error_);
   Q_EMIT failed(error_);
 }
 
-bool ScriptedOperator::ActsOnMessageBox(const Step& step, const forms::Form& box) const {
+bool ScriptedOperator::ActsOnMessageBox(const Step& step) {
   // After "window frmMessageBox" the clicks act on that box.
-  return step.forMessageBox || (current_ == &box && !currentWidget_.isNull());
+  return step.forMessageBox || windows_->SelectedWindow() == kMessageBoxForm;
+}
+
+void ScriptedOperator::NoticeMessageBox() {
+  const std::optional<MessageBoxSeen> box = windows_->ActiveMessageBox();
+  if (!box) {
+    answeredBox_.clear();
+    return;
+  }
+  if (box->id != lastBox_ && boxSeen_) boxSeen_(box->text);
+  lastBox_ = box->id;
 }
 
 bool ScriptedOperator::StoppedAtMessageBox(const Step& step) {
   if (!stopAtUnansweredBox_) return false;
-  forms::Form* box = ActiveNamed(kMessageBox);
-  if (box == nullptr || ActsOnMessageBox(step, *box)) return false;
-  Fail(QStringLiteral("the agent showed a message box the script does not answer: ") +
-       DescribeMessageBox(*box));
+  const std::optional<MessageBoxSeen> box = windows_->ActiveMessageBox();
+  // A box just answered may still show for a moment in another process.
+  if (!box || ActsOnMessageBox(step) || box->id == answeredBox_) return false;
+  Fail(QStringLiteral("the agent showed a message box the script does not answer: ") + box->text);
   return true;
 }
 
 void ScriptedOperator::TickInsideStep() {
   if (!busy_) return;
-  forms::Form* box = ActiveNamed(kMessageBox);
-  if (box == nullptr || steps_.empty() || ActsOnMessageBox(steps_.front(), *box)) return;
+  windows_->Refresh();
+  NoticeMessageBox();
+  const std::optional<MessageBoxSeen> box = windows_->ActiveMessageBox();
+  if (!box || steps_.empty() || ActsOnMessageBox(steps_.front())) return;
   // The box opened inside the running step's work (the Tab of an "enter"
   // whose value the window refuses): the step after it answers it from here.
-  if (steps_.size() > 1 && ActsOnMessageBox(steps_[1], *box)) {
+  if (steps_.size() > 1 && ActsOnMessageBox(steps_[1])) {
     const Step answer = steps_[1];
     if (answer.run()) {
       steps_.erase(steps_.begin() + 1);
       waiting_.restart();
       if (progress_) progress_(answer.text);
+      windows_->SendInput();
     }
     return;
   }
   if (stopAtUnansweredBox_) {
-    Fail(QStringLiteral("the agent showed a message box the script does not answer: ") +
-         DescribeMessageBox(*box));
+    Fail(QStringLiteral("the agent showed a message box the script does not answer: ") + box->text);
   } else if (waiting_.elapsed() > stepTimeoutMs_) {
     Fail(QStringLiteral("gave up waiting: ") + steps_.front().text +
-         QStringLiteral(", a message box is open: ") + DescribeMessageBox(*box));
+         QStringLiteral(", a message box is open: ") + box->text);
   }
 }
 
@@ -257,11 +268,16 @@ void ScriptedOperator::Tick() {
     Q_EMIT finished();
     return;
   }
+  windows_->Refresh();
+  NoticeMessageBox();
   if (StoppedAtMessageBox(steps_.front())) return;
   busy_ = true;
   insideStep_.start();
   Step step = steps_.front();
+  const std::optional<MessageBoxSeen> before =
+      step.forMessageBox ? windows_->ActiveMessageBox() : std::nullopt;
   const bool done = step.run();
+  if (done && before) answeredBox_ = before->id;
   insideStep_.stop();
   busy_ = false;
   // The step's work stopped the script.
@@ -274,99 +290,21 @@ void ScriptedOperator::Tick() {
   if (!steps_.empty()) steps_.pop_front();
   waiting_.restart();
   if (progress_) progress_(step.text);
+  if (!windows_->SendInput()) {
+    Fail(QStringLiteral("the keys and clicks of this step could not be sent: ") + step.text);
+    return;
+  }
   if (steps_.empty()) {
     ticker_.stop();
     Q_EMIT finished();
   }
 }
 
-forms::Form* ScriptedOperator::Wizard() {
-  forms::Form* active = ActiveForm();
-  if (active != nullptr && active->Name() == kWizard) {
-    wizard_ = active;
-    wizardWidget_ = active->Widget();
-  }
-  if (wizardWidget_.isNull()) wizard_ = nullptr;
-  return wizard_;
-}
-
-forms::Form* ScriptedOperator::Current() {
-  if (currentWidget_.isNull()) current_ = nullptr;
-  if (current_ != nullptr) return current_;
-  forms::Form* active = ActiveForm();
-  return active != nullptr ? active : Wizard();
-}
-
-void ScriptedOperator::SetCurrent(forms::Form* form) {
-  current_ = form;
-  currentWidget_ = form != nullptr ? form->Widget() : nullptr;
-}
-
-bool ScriptedOperator::PageReady(int page) {
-  forms::Form* form = Wizard();
-  if (form == nullptr || !forms::ModalForms().empty() || !form->Visible() || !form->Enabled() ||
-      form->MousePointer() != forms::PointerShape::Default || VisiblePanel(*form) != page ||
-      !Usable(form->FindControl(QStringLiteral("cmdCancel")))) {
-    return false;
-  }
-  SetCurrent(form);
-  return true;
-}
-
-forms::Control* ScriptedOperator::Find(forms::Form& form, const QString& name, int index) const {
-  forms::Control* control = form.FindControl(name, index);
-  return Usable(control) ? control : nullptr;
-}
-
-bool ScriptedOperator::StepWindow(const QString& name) {
-  forms::Form* form = ActiveNamed(name);
-  if (form == nullptr) return false;
-  SetCurrent(form);
-  return true;
-}
-
-bool ScriptedOperator::StepClick(const QString& name, int index) {
-  forms::Form* form = Current();
-  if (form == nullptr) return false;
-  forms::Control* control = Find(*form, name, index);
-  if (control == nullptr) return false;
-  ClickLater(control);
-  return true;
-}
-
-void ScriptedOperator::ClickLater(forms::Control* control) {
-  // From a timer of its own: the click may not return before a modal
-  // window it opens is closed again by a later step.
-  QPointer<QWidget> widget = control->Widget();
-  QTimer::singleShot(0, this, [control, widget] {
-    if (!widget.isNull()) Click(control);
-  });
-}
-
-bool ScriptedOperator::StepEnter(const QString& kind, const QString& name, int index, const QString& text) {
-  forms::Form* form = Current();
-  if (form == nullptr) return false;
-  forms::Control* control = Find(*form, name, index);
-  if (control == nullptr) return false;
-  if (kind == QLatin1String("enter")) return Enter(control, text);
-  if (kind == QLatin1String("replace")) {
-    // Erased the way an operator does it: to the end, then backspace.
-    control->SetFocus();
-    QWidget* box =
-        control->Widget()->focusProxy() != nullptr ? control->Widget()->focusProxy() : control->Widget();
-    QTest::keyClick(box, Qt::Key_End);
-    for (int i = 0; i < 24; ++i) QTest::keyClick(box, Qt::Key_Backspace);
-  }
-  return Type(control, text);
-}
-
 bool ScriptedOperator::StepKeypad(const QString& number) {
   // The keypad is answered in passing: the steps after it act on the window
   // that opened it again.
-  forms::Form* active = ActiveNamed(kKeypad);
-  if (active == nullptr) return false;
-  forms::Form& keypad = *active;
-  auto key = [&keypad](const QString& name) { return Click(keypad.FindControl(name)); };
+  if (!windows_->WindowActive(kKeypadForm)) return false;
+  auto key = [this](const QString& name) { return windows_->ClickKeypadKey(name); };
   // Typing on the keypad starts from the box's number; the operator clears
   // it first.
   bool ok = key(QStringLiteral("cmdClear"));
@@ -386,24 +324,16 @@ bool ScriptedOperator::StepKeypad(const QString& number) {
 }
 
 bool ScriptedOperator::StepKeyboard(const QString& text) {
-  forms::Form* active = ActiveNamed(kKeyboard);
-  if (active == nullptr) return false;
-  forms::Form& keyboard = *active;
+  if (!windows_->WindowActive(kKeyboardForm)) return false;
   // The keys as the operator reads them: a letter key types its letter, a
   // key of two characters its first, or its second after Shift.
-  QHash<QString, forms::Control*> keys;
-  for (int i = 0;; ++i) {
-    forms::Control* key = keyboard.FindControl(QStringLiteral("cmdKey"), i);
-    if (key == nullptr) break;
-    if (Usable(key)) keys.insert(key->Tag(), key);
-  }
-  auto press = [&keys](const QString& tag) { return keys.contains(tag) && Click(keys.value(tag)); };
+  const QStringList tags = windows_->KeyboardTags();
+  auto press = [this, &tags](const QString& tag) {
+    return tags.contains(tag) && windows_->ClickKeyboardKey(tag);
+  };
   bool ok = true;
   // What the keyboard starts with is erased first.
-  auto* value = dynamic_cast<forms::TextBox*>(keyboard.FindControl(QStringLiteral("txtValue")));
-  for (int i = value != nullptr ? static_cast<int>(value->Text().size()) : 0; ok && i > 0; --i) {
-    ok = press(QStringLiteral("DELETE"));
-  }
+  for (int i = windows_->KeyboardTextLength(); ok && i > 0; --i) ok = press(QStringLiteral("DELETE"));
   for (const QChar c : text) {
     if (!ok) break;
     if (c == QLatin1Char(' ')) {
@@ -411,15 +341,14 @@ bool ScriptedOperator::StepKeyboard(const QString& text) {
       continue;
     }
     const QString upper = QString(c).toUpper();
-    if (c.isLetter() && keys.contains(upper)) {
+    if (c.isLetter() && tags.contains(upper)) {
       const bool shifted = c.isUpper();
       ok = (!shifted || press(QStringLiteral("SHIFT"))) && press(upper) &&
            (!shifted || press(QStringLiteral("SHIFT")));
       continue;
     }
     ok = false;
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-      const QString& tag = it.key();
+    for (const QString& tag : tags) {
       if (tag.size() != 2) continue;
       if (tag.at(0) == c) {
         ok = press(tag);
@@ -436,17 +365,6 @@ bool ScriptedOperator::StepKeyboard(const QString& text) {
     return false;
   }
   return press(QStringLiteral("ENTER"));
-}
-
-bool ScriptedOperator::StepAnswer(int button) {
-  // Answered in passing, like the keypad. The box's buttons are
-  // cmdButton(1) to cmdButton(3), left to right.
-  forms::Form* box = ActiveNamed(kMessageBox);
-  if (box == nullptr) return false;
-  forms::Control* control = Find(*box, QStringLiteral("cmdButton"), button);
-  if (control == nullptr) return false;
-  ClickLater(control);
-  return true;
 }
 
 }  // namespace corvimo::scripted

@@ -2,21 +2,23 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QWidget>
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include "forms/form.h"
+#include "operator/window_access.h"
 
 // The scripted operator: a person in front of the agent's windows, played by
 // a script. It looks in from a timer of its own (the job runs inside the
 // agent's waits, so nobody else returns to the event loop), finds the windows
 // by their form names and the controls by name and index, and works them
-// through window_actions.h: clicks, typed keys, the keypad's keys.
+// through a WindowAccess (window_access.h): in the agent's own process the
+// widgets themselves (widget_windows.h), from another process the
+// accessibility bus (atspi_windows.h).
 //
 // A script is text, one step a line ("#" starts a comment):
 //
@@ -47,8 +49,11 @@
 // nobody else will answer it. Clicks and the keypad's
 // Enter run from a timer of their own: a click may open a modal window whose
 // wait must not stop the script. A test may add steps of its own with On()
-// and OnWindow(); their work runs inside the operator's tick.
+// and OnWindow(); their work runs inside the operator's tick, on the widgets
+// of the agent's own process.
 namespace corvimo::scripted {
+
+class WidgetWindows;
 
 class ScriptedOperator : public QObject {
   Q_OBJECT
@@ -56,7 +61,11 @@ class ScriptedOperator : public QObject {
  public:
   using Work = std::function<void(forms::Form&)>;
 
+  // The operator in the agent's own process.
   explicit ScriptedOperator(QObject* parent = nullptr);
+  // The operator working the windows through another way in.
+  explicit ScriptedOperator(std::unique_ptr<WindowAccess> windows, int tickMs = 20,
+                            QObject* parent = nullptr);
   ~ScriptedOperator() override;
 
   // Appends the steps of a script; false (and why) for a line it can't read,
@@ -82,6 +91,8 @@ class ScriptedOperator : public QObject {
   void KeepWaiting() { waiting_.restart(); }
   // Told each step as it is done, and why the script stopped.
   void SetProgress(std::function<void(const QString&)> progress) { progress_ = std::move(progress); }
+  // Told each message box as it comes up, as an operator reads it.
+  void SetMessageBoxSeen(std::function<void(const QString&)> seen) { boxSeen_ = std::move(seen); }
 
   bool Done() const { return steps_.empty(); }
   bool Failed() const { return !error_.isEmpty(); }
@@ -107,29 +118,18 @@ class ScriptedOperator : public QObject {
   bool ParseLine(const QString& line, QString* error);
   void Tick();
   void Fail(const QString& why);
-  bool ActsOnMessageBox(const Step& step, const forms::Form& box) const;
+  bool ActsOnMessageBox(const Step& step);
   // A message box is up that the step cannot answer; it stopped the script.
   bool StoppedAtMessageBox(const Step& step);
   // While a step's work waits in a modal window: a message box opened there
   // is answered by the next step, or stops the script.
   void TickInsideStep();
-
-  // The windows the steps act on.
-  forms::Form* Wizard();
-  forms::Form* Current();
-  void SetCurrent(forms::Form* form);
-  bool PageReady(int page);
-  forms::Control* Find(forms::Form& form, const QString& name, int index) const;
+  // Tells each message box once, as it comes up.
+  void NoticeMessageBox();
 
   // Steps of the script language.
-  bool StepWindow(const QString& name);
-  // Clicks the control once the current step has returned.
-  void ClickLater(forms::Control* control);
-  bool StepClick(const QString& name, int index);
-  bool StepEnter(const QString& kind, const QString& name, int index, const QString& text);
   bool StepKeypad(const QString& number);
   bool StepKeyboard(const QString& text);
-  bool StepAnswer(int button);
 
   std::deque<Step> steps_;
   QTimer ticker_;
@@ -140,12 +140,12 @@ class ScriptedOperator : public QObject {
   bool busy_ = false;
   QString error_;
   std::function<void(const QString&)> progress_;
-  // The wizard as last seen active (a message box that closes need not give
-  // the activation back on every platform) and the window the steps act on.
-  forms::Form* wizard_ = nullptr;
-  QPointer<QWidget> wizardWidget_;
-  forms::Form* current_ = nullptr;
-  QPointer<QWidget> currentWidget_;
+  std::function<void(const QString&)> boxSeen_;
+  QString lastBox_;      // the id of the message box last told
+  QString answeredBox_;  // the id of the box a step has answered, while it shows
+  std::unique_ptr<WindowAccess> windows_;
+  // The in-process back end, for the work of On() and OnWindow().
+  WidgetWindows* widgets_ = nullptr;
 };
 
 }  // namespace corvimo::scripted

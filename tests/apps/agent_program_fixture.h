@@ -1,5 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+
 #include "automation/class_registry.h"
 #include "bus/private_bus.h"
 #include "bus/remote_object.h"
@@ -8,16 +17,6 @@
 #include "host/simulated_host.h"
 #include "support/host_installation.h"
 #include "support/spin_until.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <memory>
 
 // This test program as the host, the agent as corvimo-measure in a process
 // of its own, on a bus of the test's own that starts the agent program's
@@ -42,9 +41,6 @@ inline bool ProcessRuns(qint64 pid) {
 
 class AgentProgramTest : public ::testing::Test {
  protected:
-  // A test whose agent needs an operator gives its script here: the bus then
-  // starts the agent program with a scripted operator in it.
-  virtual QString OperatorScript() const { return {}; }
   // The part on the host's machine and the host's other settings.
   virtual host::SimulatedHostOptions HostOptions() const { return {}; }
 
@@ -54,21 +50,8 @@ class AgentProgramTest : public ::testing::Test {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("CORVIMO_REGISTRY"));  // the host hands it over
     environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0"));
-    QString serviceDir = QStringLiteral(CORVIMO_SERVICE_DIR);
-    bus::CreationEnvironment extra{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
-    if (!OperatorScript().isEmpty()) {
-      const QString script = scratch_.filePath(QStringLiteral("operator.txt"));
-      QFile scriptFile(script);
-      ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
-      scriptFile.write(OperatorScript().toUtf8());
-      extra.insert(QStringLiteral("CORVIMO_OPERATOR_SCRIPT"), script);
-      serviceDir = scratch_.path();
-      QFile service(scratch_.filePath(QStringLiteral("%1.service").arg(QLatin1String(kAgentBusName))));
-      ASSERT_TRUE(service.open(QIODevice::WriteOnly));
-      service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
-                        .arg(QLatin1String(kAgentBusName), QStringLiteral(CORVIMO_OPERATED_AGENT))
-                        .toUtf8());
-    }
+    const QString serviceDir = QStringLiteral(CORVIMO_SERVICE_DIR);
+    const bus::CreationEnvironment extra{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
     bus_ = std::make_unique<bus::PrivateBus>(QStringList{serviceDir}, environment);
     ASSERT_TRUE(bus_->IsRunning()) << bus_->Error().toStdString();
     host_ = std::make_unique<host::SimulatedHost>(&install_.Get(), HostOptions());
@@ -129,7 +112,6 @@ class AgentProgramTest : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  QTemporaryDir scratch_;
   test::HostInstallation install_;
   std::unique_ptr<bus::PrivateBus> bus_;
   std::unique_ptr<host::SimulatedHost> host_;

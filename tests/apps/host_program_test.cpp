@@ -1,6 +1,6 @@
 // The host as a program of its own: corvimo-host --agent bus, with the agent
 // program started through a bus of the test's own.
-#include "agent_program_fixture.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,17 +8,16 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "agent_program_fixture.h"
 #include "bus/bridge.h"
-
-#include <gtest/gtest.h>
 
 using namespace corvimo;
 
 namespace {
 
 // A bus that starts `agentProgram` as the agent program, and the
-// environment corvimo-host runs with on it (no display: its scripted
-// operator works the agent's windows offscreen). The agent program's exit
+// environment corvimo-host runs with on it (no display, no accessibility
+// bus: the windows are drawn offscreen). The agent program's exit
 // watchdog is off, so an agent that does not end on its own is seen.
 struct HostBus {
   explicit HostBus(const QString& agentProgram) {
@@ -30,7 +29,8 @@ struct HostBus {
     environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0"));
     QStringList serviceDirs;
     if (!agentProgram.isEmpty()) {
-      QFile service(services.filePath(QStringLiteral("%1.service").arg(QLatin1String(apps_test::kAgentBusName))));
+      QFile service(
+          services.filePath(QStringLiteral("%1.service").arg(QLatin1String(apps_test::kAgentBusName))));
       if (service.open(QIODevice::WriteOnly)) {
         service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=\"%2\"\n")
                           .arg(QLatin1String(apps_test::kAgentBusName), agentProgram)
@@ -90,31 +90,27 @@ QList<qint64> AgentProcesses(const QDBusConnection& observer) {
     ask << name;
     const qint64 pid = observer.call(ask).arguments().value(0).toLongLong();
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (pid > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--serve-for")) agents << pid;
+    if (pid > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--serve-for"))
+      agents << pid;
   }
   return agents;
 }
 
 TEST(HostProgram, AKilledHostEndsItsAgentAndTheSettingsStayWhole) {
   QTemporaryDir out;
-  HostBus hostBus(QStringLiteral(CORVIMO_OPERATED_AGENT));
+  HostBus hostBus(QStringLiteral(CORVIMO_MEASURE_PROGRAM));
   ASSERT_TRUE(hostBus.bus->IsRunning()) << hostBus.bus->Error().toStdString();
-  // The operator waits for a page that never comes, and the agent for the
-  // operator.
-  QTemporaryDir scratch;
-  const QString script = scratch.filePath(QStringLiteral("wait.txt"));
-  QFile file(script);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("page 9\n");
-  file.close();
-  const auto host = hostBus.StartHost(out.path(), {QStringLiteral("--script"), script,
-                                                   QStringLiteral("--operator-wait-ms"), QStringLiteral("600000")});
+  // The agent waits for a person at its windows (drawn offscreen), who
+  // never comes.
+  hostBus.environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+  const auto host = hostBus.StartHost(out.path(), {QStringLiteral("--operator"), QStringLiteral("person")});
   host->setProcessChannelMode(QProcess::MergedChannels);
   QByteArray output;
   while (!output.contains("Initialize(") && host->waitForReadyRead(30000)) output += host->readAll();
   ASSERT_TRUE(output.contains("Initialize(")) << output.toStdString();
 
-  const QDBusConnection observer = QDBusConnection::connectToBus(hostBus.bus->Address(), QStringLiteral("observer"));
+  const QDBusConnection observer =
+      QDBusConnection::connectToBus(hostBus.bus->Address(), QStringLiteral("observer"));
   QList<qint64> agents;
   QElapsedTimer clock;
   clock.start();
@@ -142,41 +138,65 @@ TEST(HostProgram, AKilledHostEndsItsAgentAndTheSettingsStayWhole) {
   QDBusConnection::disconnectFromBus(QStringLiteral("observer"));
 }
 
+// Two hosts on one session bus, each with the agent process of its own and a
+// scripted operator that works the windows of that process only, through
+// the accessibility bus of the session they share. They take turns at the
+// one display: two operators clicking at once into windows that lie on top
+// of each other would click into each other's, as two people would.
 TEST(HostProgram, TwoHostsOnOneBusInTwoLanguagesBothFinishTheirOwnPatterns) {
   QTemporaryDir scratch;
-  HostBus hostBus(QStringLiteral(CORVIMO_OPERATED_AGENT));
-  ASSERT_TRUE(hostBus.bus->IsRunning()) << hostBus.bus->Error().toStdString();
   const QString plate = scratch.filePath(QStringLiteral("plate.part"));
   QFile part(plate);
   ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-  part.write("corvimo-part 1\npart Plate\nunit mm\nplane XY\nsurface 0\nside 1\nthickness 20\nform hole\n"
-             "grid 0 0 3 2 40 30 8\n");
+  part.write(
+      "corvimo-part 1\npart Plate\nunit mm\nplane XY\nsurface 0\nside 1\nthickness 20\nform hole\n"
+      "grid 0 0 3 2 40 30 8\n");
   part.close();
 
-  const auto english = hostBus.StartHost(scratch.filePath(QStringLiteral("english")), {});
-  const auto german = hostBus.StartHost(scratch.filePath(QStringLiteral("german")),
-                                        {QStringLiteral("--language"), QStringLiteral("1031"),
-                                         QStringLiteral("--part"), plate});
-  const Finished circle = WaitForHost(*english, 120000);
-  const Finished grid = WaitForHost(*german, 120000);
-  ASSERT_EQ(circle.exitCode, 0) << (circle.output + circle.errors).toStdString();
-  ASSERT_EQ(grid.exitCode, 0) << (grid.output + grid.errors).toStdString();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "CORVIMO_REGISTRY", "QT_QPA_PLATFORM",
+                           "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  environment.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(CORVIMO_BINARY_DIR));
+  environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0"));
+  // One host after the other; each one's output and exit code into files.
+  const QString both = QStringLiteral(
+      "\"$1\" --agent bus --operator scripted --out \"$2/english\" >\"$2/english.out\" 2>&1\n"
+      "echo $? >\"$2/english.code\"\n"
+      "\"$1\" --agent bus --operator scripted --language 1031 --part \"$3\" --out \"$2/german\" "
+      ">\"$2/german.out\" 2>&1\n"
+      "echo $? >\"$2/german.code\"\n");
+  QProcess session;
+  session.setProcessEnvironment(environment);
+  session.setProcessChannelMode(QProcess::MergedChannels);
+  session.start(QStringLiteral(CORVIMO_HEADLESS_SESSION),
+                {QStringLiteral("bash"), QStringLiteral("-c"), both, QStringLiteral("both"),
+                 QStringLiteral(CORVIMO_HOST_PROGRAM), scratch.path(), plate});
+  ASSERT_TRUE(session.waitForFinished(240000)) << session.readAll().toStdString();
+  ASSERT_EQ(session.exitCode(), 0) << session.readAll().toStdString();
+  const auto read = [&scratch](const char* name) {
+    QFile file(scratch.filePath(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  };
+  const QString circle = read("english.out");
+  const QString grid = read("german.out");
+  ASSERT_EQ(read("english.code").trimmed(), QStringLiteral("0")) << circle.toStdString();
+  ASSERT_EQ(read("german.code").trimmed(), QStringLiteral("0")) << grid.toStdString();
 
   // Each host saw its own job, as the in-process job prints it.
-  EXPECT_TRUE(circle.output.contains(QLatin1String("Initialize(context, \"CIRCLE\")"))) << circle.output.toStdString();
-  EXPECT_TRUE(grid.output.contains(QLatin1String("Initialize(context, \"RECTANGLE\")"))) << grid.output.toStdString();
-  for (const Finished* f : {&circle, &grid}) {
-    EXPECT_TRUE(f->output.contains(QRegularExpression(QStringLiteral("Command \\d+ \"CS [^\"]*\": status 0"))));
-    EXPECT_TRUE(f->output.contains(QLatin1String("Instruction array (")));
-    EXPECT_TRUE(f->output.contains(QLatin1String("AgentComplete(False)")));
-    EXPECT_TRUE(f->output.contains(QLatin1String("Job finished:")));
+  EXPECT_TRUE(circle.contains(QLatin1String("Initialize(context, \"CIRCLE\")"))) << circle.toStdString();
+  EXPECT_TRUE(grid.contains(QLatin1String("Initialize(context, \"RECTANGLE\")"))) << grid.toStdString();
+  for (const QString* f : {&circle, &grid}) {
+    EXPECT_TRUE(f->contains(QRegularExpression(QStringLiteral("Command \\d+ \"CS [^\"]*\": status 0"))));
+    EXPECT_TRUE(f->contains(QLatin1String("Instruction array (")));
+    EXPECT_TRUE(f->contains(QLatin1String("AgentComplete(False)")));
+    EXPECT_TRUE(f->contains(QLatin1String("Job finished:")));
   }
-  EXPECT_EQ(grid.output.count(QRegularExpression(QStringLiteral("Command \\d+ \"CE[^\"]*\": status 0"))), 6);
-  EXPECT_TRUE(circle.output.contains(QLatin1String("Inspection report:"))) << circle.output.toStdString();
-  // The operator in the agent's process tells its steps on the host's
-  // console.
-  EXPECT_TRUE(circle.errors.contains(QLatin1String("Operator: page 4"))) << circle.errors.toStdString();
-  EXPECT_TRUE(grid.errors.contains(QLatin1String("Operator: page 7"))) << grid.errors.toStdString();
+  EXPECT_EQ(grid.count(QRegularExpression(QStringLiteral("Command \\d+ \"CE[^\"]*\": status 0"))), 6);
+  EXPECT_TRUE(circle.contains(QLatin1String("Inspection report:"))) << circle.toStdString();
+  EXPECT_TRUE(circle.contains(QLatin1String("Operator: page 4"))) << circle.toStdString();
+  EXPECT_TRUE(grid.contains(QLatin1String("Operator: page 7"))) << grid.toStdString();
 }
 
 TEST(HostProgram, WithoutTheAgentsActivationFileTheHostSaysWhatToDo) {
@@ -186,21 +206,28 @@ TEST(HostProgram, WithoutTheAgentsActivationFileTheHostSaysWhatToDo) {
   const auto host = hostBus.StartHost(scratch.filePath(QStringLiteral("job")), {});
   const Finished f = WaitForHost(*host, 60000);
   EXPECT_EQ(f.exitCode, 1);
-  const QStringList lines = f.errors.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^corvimo-host:")));
+  const QStringList lines =
+      f.errors.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^corvimo-host:")));
   ASSERT_EQ(lines.size(), 1) << f.errors.toStdString();
   EXPECT_TRUE(lines.first().contains(QLatin1String("org.corvimo.progid.corvimo.measure.service")))
       << f.errors.toStdString();
 }
 
-TEST(HostProgram, TheShippingAgentRefusesAScriptedOperatorWithAClearLine) {
-  // The shipping agent has no scripted operator: a host that brings one
-  // hears so at once instead of waiting for an operator who never comes.
+TEST(HostProgram, WithoutTheAccessibilityBusTheScriptedOperatorSaysWhatToDo) {
+  // The scripted operator reaches the agent program's windows through the
+  // accessibility bus: a session without one hears so at once, with what to
+  // run instead, rather than waiting for windows it cannot see.
   QTemporaryDir scratch;
   HostBus hostBus(QStringLiteral(CORVIMO_MEASURE_PROGRAM));
   const auto host = hostBus.StartHost(scratch.filePath(QStringLiteral("job")), {});
   const Finished f = WaitForHost(*host, 60000);
   EXPECT_EQ(f.exitCode, 1);
-  EXPECT_TRUE(f.errors.contains(QLatin1String("CORVIMO_OPERATOR_SCRIPT"))) << f.errors.toStdString();
+  const QStringList lines =
+      f.errors.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^corvimo-host:")));
+  ASSERT_EQ(lines.size(), 1) << f.errors.toStdString();
+  EXPECT_TRUE(lines.first().contains(QLatin1String("accessibility bus"))) << f.errors.toStdString();
+  EXPECT_TRUE(lines.first().contains(QLatin1String("scripts/run.sh --agent bus"))) << f.errors.toStdString();
+  EXPECT_FALSE(f.output.contains(QLatin1String("Initialize("))) << "a job started that nobody can work";
 }
 
 TEST(InstalledAgent, TheActivationFileStartsTheAgentFromAPrefixWithASpace) {
@@ -208,8 +235,9 @@ TEST(InstalledAgent, TheActivationFileStartsTheAgentFromAPrefixWithASpace) {
   const QString prefix = scratch.filePath(QStringLiteral("with space"));
   QProcess install;
   install.setProcessChannelMode(QProcess::MergedChannels);
-  install.start(QStringLiteral(CORVIMO_CMAKE),
-                {QStringLiteral("--install"), QStringLiteral(CORVIMO_BINARY_DIR), QStringLiteral("--prefix"), prefix});
+  install.start(
+      QStringLiteral(CORVIMO_CMAKE),
+      {QStringLiteral("--install"), QStringLiteral(CORVIMO_BINARY_DIR), QStringLiteral("--prefix"), prefix});
   ASSERT_TRUE(install.waitForFinished(120000));
   ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
 
