@@ -58,6 +58,13 @@ if [[ -z "${CORVIMO_HEADLESS_SESSION:-}" ]]; then
     printf "$(printf '%s' "$cookie" | sed 's/../\\x&/g')"
   } >"$scratch/Xauthority"
   export XAUTHORITY="$scratch/Xauthority"
+  # A machine without a login session has no runtime folder; Qt on a display
+  # wants one and warns on every start without it. The session's own scratch
+  # folder is private to this user and ends with the session.
+  if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    mkdir -m 0700 "$scratch/runtime"
+    export XDG_RUNTIME_DIR="$scratch/runtime"
+  fi
 
   # Xvfb writes its display number once it takes connections.
   mkfifo "$scratch/display"
