@@ -66,9 +66,12 @@ if [[ -z "${CORVIMO_HEADLESS_SESSION:-}" ]]; then
     export XDG_RUNTIME_DIR="$scratch/runtime"
   fi
 
-  # Xvfb writes its display number once it takes connections.
+  # Xvfb writes its display number once it takes connections. Without
+  # -noreset it starts over whenever its last client leaves (the
+  # accessibility bus's launcher leaves at once), and a program that connects
+  # while it does is turned away.
   mkfifo "$scratch/display"
-  Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 1280x1024x24 \
+  Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 1280x1024x24 \
     3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   xvfb=$!
   number=""

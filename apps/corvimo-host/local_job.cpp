@@ -10,6 +10,7 @@
 #include "host/feature_library.h"
 #include "host/host_classes.h"
 #include "job_console.h"
+#include "operator_at_job.h"
 #include "operator/scripted_operator.h"
 #include "operator/window_actions.h"
 
@@ -71,35 +72,7 @@ int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QText
   QTimer afterScript;
   if (options.script) {
     person = std::make_unique<scripted::ScriptedOperator>();
-    person->SetStepTimeoutMs(options.stepTimeoutMs);
-    // Nobody else is at the windows: a message box the script does not
-    // answer would wait for ever.
-    person->SetStopAtUnansweredMessageBox(true);
-    person->SetProgress([&out](const QString& step) { out << "Operator: " << step << Qt::endl; });
-    QString error;
-    if (!person->AddScript(*options.script, &error)) {
-      err << "corvimo-host: the operator's script: " << error << Qt::endl;
-      return 2;
-    }
-    QObject::connect(person.get(), &scripted::ScriptedOperator::failed, [&giveUp](const QString& why) {
-      giveUp(QStringLiteral("the operator stopped: ") + why);
-    });
-    // Once the operator is through, the job ends on its own; one that does
-    // not is waiting for an operator who has left.
-    afterScript.setSingleShot(true);
-    afterScript.setInterval(options.stepTimeoutMs);
-    QObject::connect(&afterScript, &QTimer::timeout, [&giveUp] {
-      giveUp(QStringLiteral("the job did not end after the operator's last step"));
-    });
-    QObject::connect(person.get(), &scripted::ScriptedOperator::finished, &afterScript,
-                     qOverload<>(&QTimer::start));
-    // While the machine measures, the operator and the end of the job wait
-    // as long as it takes.
-    QObject::connect(host.Context().get(), &host::Context::commandCompleted, person.get(),
-                     [&person = *person, &afterScript] {
-                       person.KeepWaiting();
-                       if (afterScript.isActive()) afterScript.start();
-                     });
+    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err)) return 2;
   }
 
   PrintAgentStart(options.command, out);

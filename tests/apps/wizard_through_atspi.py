@@ -67,7 +67,11 @@ def find(root, role, name):
 
 
 def agent_program():
-    for app in pyatspi.Registry.getDesktop(0):
+    desktop = pyatspi.Registry.getDesktop(0)
+    # The desktop's list of programs is kept from the first look; one that
+    # registered meanwhile may be missing from it on a busy machine.
+    desktop.clear_cache()
+    for app in desktop:
         if app is not None and app.name == "corvimo-measure":
             return app
     return None
@@ -77,6 +81,7 @@ def wizard():
     app = agent_program()
     if app is None:
         return None
+    app.clear_cache()
     for window in app:
         if showing(window) and window.getRole() == pyatspi.ROLE_DIALOG and window.name == "Bolt Circle Wizard":
             return window
@@ -117,8 +122,14 @@ def next_page(window, instruction):
                     lambda: page(window) if page(window) is not None and page(window).name == instruction else None)
 
 
-def run(host_program):
-    window = wait_for("the wizard of corvimo-measure", wizard)
+def run(host):
+    def wizard_while_the_host_runs():
+        if host.poll() is not None:
+            raise Failed("corvimo-host ended with %s before the wizard showed:\n%s"
+                         % (host.returncode, host.communicate()[0]))
+        return wizard()
+
+    window = wait_for("the wizard of corvimo-measure", wizard_while_the_host_runs)
 
     # Page 0: its instruction is the page's name and its first label.
     first = wait_for("the wizard's first page", lambda: page(window))
@@ -170,7 +181,7 @@ def main():
     host = subprocess.Popen([sys.argv[1], "--agent", "bus", "--operator", "person", "--out", out + "/job"],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
-        run(sys.argv[1])
+        run(host)
         output, _ = host.communicate(timeout=WAIT_S)
         if host.returncode != 1 or "AgentComplete(True)" not in output:
             raise Failed("the cancelled job ended with %s:\n%s" % (host.returncode, output))
