@@ -115,6 +115,23 @@ quint64 StatesOf(const QDBusMessage& reply) {
   return states;
 }
 
+// A node's state, role, name and place, from the answers to the four calls
+// asked for it together.
+void TakeAnswers(PendingNode& p, Node& node) {
+  p.state.waitForFinished();
+  node.states = StatesOf(p.state.reply());
+  p.role.waitForFinished();
+  if (!p.role.isError()) node.role = p.role.reply().arguments().value(0).toUInt();
+  p.name.waitForFinished();
+  if (!p.name.isError())
+    node.name = qdbus_cast<QDBusVariant>(p.name.reply().arguments().value(0)).variant().toString();
+  p.extents.waitForFinished();
+  if (!p.extents.isError()) {
+    const auto e = qdbus_cast<Extents>(p.extents.reply().arguments().value(0));
+    node.extents = QRect(e.x, e.y, e.width, e.height);
+  }
+}
+
 }  // namespace
 
 std::vector<const Node*> Window::Find(unsigned role, int from) const {
@@ -226,18 +243,7 @@ std::vector<Node> Bus::TopWindows() {
   for (std::size_t i = 0; i < windows.size(); ++i) {
     PendingNode& p = pending[i];
     Node& node = windows[i];
-    p.state.waitForFinished();
-    node.states = StatesOf(p.state.reply());
-    p.role.waitForFinished();
-    if (!p.role.isError()) node.role = p.role.reply().arguments().value(0).toUInt();
-    p.name.waitForFinished();
-    if (!p.name.isError())
-      node.name = qdbus_cast<QDBusVariant>(p.name.reply().arguments().value(0)).variant().toString();
-    p.extents.waitForFinished();
-    if (!p.extents.isError()) {
-      const auto e = qdbus_cast<Extents>(p.extents.reply().arguments().value(0));
-      node.extents = QRect(e.x, e.y, e.width, e.height);
-    }
+    TakeAnswers(p, node);
   }
   return windows;
 }
@@ -287,18 +293,7 @@ Window Bus::Read(const Node& top) {
     for (std::size_t i = 0; i < next.size(); ++i) {
       PendingNode& p = pending[i];
       Node& node = window.nodes[static_cast<std::size_t>(next[i])];
-      p.state.waitForFinished();
-      node.states = StatesOf(p.state.reply());
-      p.role.waitForFinished();
-      if (!p.role.isError()) node.role = p.role.reply().arguments().value(0).toUInt();
-      p.name.waitForFinished();
-      if (!p.name.isError())
-        node.name = qdbus_cast<QDBusVariant>(p.name.reply().arguments().value(0)).variant().toString();
-      p.extents.waitForFinished();
-      if (!p.extents.isError()) {
-        const auto e = qdbus_cast<Extents>(p.extents.reply().arguments().value(0));
-        node.extents = QRect(e.x, e.y, e.width, e.height);
-      }
+      TakeAnswers(p, node);
       // What is not on the screen (a hidden page, a closed list) is left
       // out with all it holds.
       if (node.Has(kShowing)) showing.push_back(next[i]);
