@@ -382,16 +382,26 @@ bool AtspiWindows::SendInput() {
   return true;
 }
 
-bool AtspiWindows::Click(const ControlRef& control, const QString& formName) {
+// The window a step's click or text goes to, once it is the one in front.
+// The agent handles our input in its own time: a click sent just after the
+// Enter of a keypad (or the button of a box) can reach the window below
+// while the agent still holds it blocked behind the closing one, and the
+// agent drops it. The step waits until the agent shows that window in front.
+const Window* AtspiWindows::TargetInFront(const QString& formName) const {
   const Window* window =
       formName.isEmpty() ? (Open(selected_) != nullptr ? Open(selected_) : Active()) : Open(formName);
+  return window != nullptr && window == Active() ? window : nullptr;
+}
+
+bool AtspiWindows::Click(const ControlRef& control, const QString& formName) {
+  const Window* window = TargetInFront(formName);
   if (window == nullptr) return false;
   const Node* node = Find(*window, control);
   return Usable(node) && ClickNode(*node);
 }
 
 bool AtspiWindows::Fill(FillKind kind, const ControlRef& control, const QString& text) {
-  const Window* window = Open(selected_) != nullptr ? Open(selected_) : Active();
+  const Window* window = TargetInFront({});
   if (window == nullptr) return false;
   const Node* node = Find(*window, control);
   if (!Usable(node) || !ClickNode(*node)) return false;

@@ -55,6 +55,7 @@ class AtspiWindows : public WindowAccess {
   // The window of that form name when it is open and showing.
   const atspi::Window* Open(const QString& formName) const;
   const atspi::Window* Active() const;
+  const atspi::Window* TargetInFront(const QString& formName) const;
   // The wizard's page shown now; -1 when none can be told.
   int PageShown(const atspi::Window& wizard) const;
   const atspi::Node* Find(const atspi::Window& window, const ControlRef& control) const;

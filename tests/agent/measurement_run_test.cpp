@@ -328,10 +328,13 @@ TEST(MeasurementRun, HostsCancelDuringACommandEndsTheRun) {
   AgentOnHost job({}, options);
   auto& script = job.windows.Script();
   WalkToTheRun(script, QStringLiteral("CIRCLE"));
-  // The host asks to cancel while the fourth command of the list runs.
+  // The host asks to cancel while the fifth command of the list runs: from
+  // the fourth's completion on the machine takes far longer than the cancel
+  // does to come, however loaded the test machine is.
   int completions = 0;
   QObject::connect(job.host->Context().get(), &host::Context::commandCompleted, [&](qint32, int) {
     if (++completions == 4) {
+      job.host->Context()->Settings().machineTimeMs = 60000;
       QTimer::singleShot(1, QCoreApplication::instance(),
                          [&job] { Let(job.agent, QStringLiteral("Cancel"), Variant(true)); });
     }

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "slowed_agent.h"
+
 namespace {
 
 struct HostRun {
@@ -130,22 +132,27 @@ TEST(CrossProcessJob, AGridIsMeasuredHoleByHole) {
 // A touch-screen host in German for a user whose numbers take a decimal
 // comma: every number goes in through the agent's keypad, the feature's name
 // through its touch keyboard, whose keys read in the host's language.
-TEST(CrossProcessJob, TouchEntryInGermanWithADecimalComma) {
-#ifdef CORVIMO_SANITIZED_BUILD
-  // Known fault, not yet understood: with the agent slowed by the
-  // sanitizers (or a heavily loaded machine), now and then a click on a box
-  // opens no keypad and the operator gives up after its step time. The plain
-  // build runs this job; the sanitized one skips it until the lost click is
-  // found.
-  GTEST_SKIP() << "a click through the accessibility bus is lost now and then in the sanitized build";
-#endif
+// The agent is slowed as on a loaded machine, harder: it handles its input
+// late and in bursts, and still loses no click. Every box and every Next
+// here follows a keypad just closed with Enter; the operator acts on a window
+// only once the agent shows it in front again, not while that keypad still
+// holds it blocked.
+TEST(CrossProcessJob, TouchEntryInGermanWithADecimalCommaFromASlowAgent) {
   QTemporaryDir scratch;
   const QString part = WriteFile(scratch, QStringLiteral("flansch.part"),
                                  QStringLiteral("corvimo-part 1\nboltcircle 5.5 0 60.25 3 8.5 15\n"));
-  const HostRun run = RunHost(Where::OnBus, scratch.filePath(QStringLiteral("job")),
-                              {QStringLiteral("--part"), part, QStringLiteral("--touch"),
-                               QStringLiteral("--language"), QStringLiteral("1031")},
-                              {QStringLiteral("LC_ALL=de_DE.UTF-8")});
+  const QString job = scratch.filePath(QStringLiteral("job"));
+  HostRun run;
+  int pauses = 0;
+  {
+    const SlowedAgent slowed(job);
+    run = RunHost(Where::OnBus, job,
+                  {QStringLiteral("--part"), part, QStringLiteral("--touch"), QStringLiteral("--language"),
+                   QStringLiteral("1031")},
+                  {QStringLiteral("LC_ALL=de_DE.UTF-8")});
+    pauses = slowed.Pauses();
+  }
+  EXPECT_GT(pauses, 10) << "the agent was never slowed";
   ASSERT_EQ(run.exitCode, 0) << Printed(run);
   for (const char* step : {"Operator: keypad 60,25", "Operator: keypad 8,5", "Operator: keyboard BC1"})
     EXPECT_TRUE(run.output.contains(QLatin1String(step))) << step;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <stdexcept>
 
@@ -107,12 +108,18 @@ TEST_F(ContextTest, MachineTimeKeepsCommandsInOrderOneAtATime) {
   settings.machineTimeMs = 20;
   Make(settings);
   QSignalSpy completions(context.get(), &Context::commandCompleted);
+  QElapsedTimer sincePosted;
+  sincePosted.start();
   Post(QStringLiteral("A"));
   Post(QStringLiteral("B"));
   Post(QStringLiteral("C"));
-  // Nothing is done before the machine time has passed.
+  // Nothing is done before the machine time has passed. A loaded machine
+  // may take longer than that to get here: then the check proves nothing
+  // and is left out rather than failing.
   QCoreApplication::processEvents();
-  EXPECT_TRUE(machine->executed.isEmpty());
+  if (sincePosted.elapsed() < settings.machineTimeMs) {
+    EXPECT_TRUE(machine->executed.isEmpty());
+  }
   ASSERT_TRUE(context->WaitUntilIdle(5000));
   EXPECT_EQ(machine->executed, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
   ASSERT_EQ(completions.count(), 3);
