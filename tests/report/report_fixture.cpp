@@ -5,6 +5,7 @@
 #include "forms/beep.h"
 #include "host/command_executor.h"
 #include "support/modal_answers.h"
+#include "support/modal_fallback.h"
 #include "support/scripted_machine.h"
 #include "sys/locale.h"
 #include "text/message_box.h"
@@ -12,7 +13,6 @@
 
 #include <QAbstractScrollArea>
 #include <QTest>
-#include <QTimer>
 
 namespace corvimo::report::testing {
 namespace {
@@ -141,15 +141,7 @@ ReportRun ReportWindowTest::RunReport(const std::function<void(FormInspectionRpt
   for (auto& answer : more) answers.Then(std::move(answer));
   // The report window's own fallback: its answer may have shown further
   // windows, whose fallbacks cover only themselves.
-  QTimer fallback;
-  fallback.setSingleShot(true);
-  QObject::connect(&fallback, &QTimer::timeout, [report] {
-    if (report->IsShownModal()) {
-      ADD_FAILURE() << "the report window was still open; closed by the test";
-      report->Unload();
-    }
-  });
-  fallback.start(kReportFallbackMs + 5000);
+  test::ModalFallback fallback(kReportFallbackMs + 5000);
 
   std::int16_t mode = 0;
   bool touch = agent_->Touch();
