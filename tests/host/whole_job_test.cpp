@@ -115,7 +115,8 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
       library, core,
       [&](const QString& command) {
         ASSERT_TRUE(agent->Send(command, false)) << command.toStdString();
-        ASSERT_EQ(Status(core), 0) << command.toStdString() << ": " << host.Cmm()->LastMessage().toStdString();
+        ASSERT_EQ(Status(core), 0) << command.toStdString() << ": "
+                                   << host.Cmm()->LastMessage().toStdString();
       },
       [&core](const ObjectRef& lib) {
         Let(lib, QStringLiteral("Offset2"), Variant(0.0));

@@ -202,7 +202,9 @@ TEST_P(ReportEndedByHostTest, AHostThatEndsTheJobWhileARefusedRecordIsReportedEn
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ReportEndedByHostTest, ::testing::Values("cmdOK", "cmdRepeat"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return test::CaseName(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return test::CaseName(info.param);
+                         });
 
 struct DefaultsCase {
   const char* name;
@@ -231,7 +233,8 @@ TEST_P(ReportDefaultsTest, MissingOrBrokenDefaultsEndTheReportAsCancelled) {
   EXPECT_EQ(HostValue(2, 1), nominal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Defaults, ReportDefaultsTest, ::testing::ValuesIn(kDefaultsCases), test::NamedByName());
+INSTANTIATE_TEST_SUITE_P(Defaults, ReportDefaultsTest, ::testing::ValuesIn(kDefaultsCases),
+                         test::NamedByName());
 
 }  // namespace
 }  // namespace corvimo::report::testing

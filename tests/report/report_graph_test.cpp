@@ -51,7 +51,8 @@ void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
 const PreviewCase kPreviewCases[] = {
     {"the host's library", [](auto&, auto&) {}, [](const auto&) {}, true},
     // An address that names no published data: the library's crossed frame.
-    {"data the library can't reach", [](auto&, auto& o) { o.publishCoreData = false; }, [](const auto&) {}, true},
+    {"data the library can't reach", [](auto&, auto& o) { o.publishCoreData = false; }, [](const auto&) {},
+     true},
     {"no library", [](auto& i, auto&) { i.copyGraphicsLibrary = false; }, [](const auto&) {}, false},
     {"a library without the export", [](auto&, auto&) {},
      [](const host::Installation& i) { PutIntoBin(i, FileBytes(CORVIMO_NO_EXPORT_LIBRARY)); }, false},

@@ -310,7 +310,8 @@ TEST_P(ReportPageKeyTest, AValueTypedBeforeAPageKeyStaysWithItsRow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PageKeys, ReportPageKeyTest, ::testing::ValuesIn(kPageKeyCases), test::NamedByName());
+INSTANTIATE_TEST_SUITE_P(PageKeys, ReportPageKeyTest, ::testing::ValuesIn(kPageKeyCases),
+                         test::NamedByName());
 
 class ReportKeypadTest : public ReportWindowTest, public ::testing::WithParamInterface<char> {};
 

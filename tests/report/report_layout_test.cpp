@@ -273,7 +273,9 @@ TEST_P(ReportRowKeptTest, ARowChosenBelowAnEmptyLineSurvivesTheNextReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ReportRowKeptTest, ::testing::Values("cmdRepeat", "cmdRemeasure"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return test::CaseName(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return test::CaseName(info.param);
+                         });
 
 struct KeptLayoutCase {
   const char* name;
@@ -317,7 +319,8 @@ TEST_P(ReportKeptLayoutTest, RepeatAndRemeasureKeepTheLayoutForTheNextReport) {
   EXPECT_EQ(columns.first(), c.showValues ? Str(121050) : Str(121051));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ReportKeptLayoutTest, ::testing::ValuesIn(kKeptLayoutCases), test::NamedByName());
+INSTANTIATE_TEST_SUITE_P(Layouts, ReportKeptLayoutTest, ::testing::ValuesIn(kKeptLayoutCases),
+                         test::NamedByName());
 
 }  // namespace
 }  // namespace corvimo::report::testing

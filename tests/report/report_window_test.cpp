@@ -211,9 +211,9 @@ struct ButtonCase {
 void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.button; }
 
 const ButtonCase kButtonCases[] = {{"cmdOK", 1, true, false},
-                      {"cmdRepeat", 4, true, true},
-                      {"cmdRemeasure", 5, false, true},
-                      {"cmdCancel", 2, false, false}};
+                                   {"cmdRepeat", 4, true, true},
+                                   {"cmdRemeasure", 5, false, true},
+                                   {"cmdCancel", 2, false, false}};
 
 class ReportButtonTest : public ReportWindowTest, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -251,7 +251,9 @@ TEST_P(ReportButtonTest, EachButtonLeavesItsRecordsAndLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ReportButtonTest, ::testing::ValuesIn(kButtonCases),
-                         [](const ::testing::TestParamInfo<ButtonCase>& info) { return test::CaseName(info.param.button); });
+                         [](const ::testing::TestParamInfo<ButtonCase>& info) {
+                           return test::CaseName(info.param.button);
+                         });
 
 TEST_F(ReportWindowTest, NoProgramInformationFileIsToldAndNothingIsCounted) {
   host::InstallationOptions installation;
