@@ -5,6 +5,7 @@
 #include "forms/form.h"
 #include "host/feature_library.h"
 #include "host/host_classes.h"
+#include "support/modal_fallback.h"
 #include "text/frm_message_box.h"
 #include "text/message_box.h"
 
@@ -229,21 +230,9 @@ bool AgentOnHost::RunToEnd(int timeoutMs) {
   WindowScript& script = windows.Script();
   // A modal window nobody answers would hold this wait for ever: past the
   // time every modal window closes and the agent is terminated.
-  bool expired = false;
-  QTimer fallback;
-  fallback.setSingleShot(true);
-  QObject::connect(&fallback, &QTimer::timeout, [this, &expired] {
-    expired = true;
-    for (forms::Form* form : forms::ModalForms()) {
-      ADD_FAILURE() << "a modal window was left open: " << form->Name().toStdString() << " \""
-                    << form->Caption().toStdString() << "\"";
-      form->Unload();
-    }
-    measure->Terminate();
-  });
-  fallback.start(timeoutMs);
-  forms::WaitUntil([&script, &expired] { return script.mainThreadReturned || expired; });
-  return script.mainThreadReturned && !expired;
+  test::ModalFallback fallback(timeoutMs, [this] { measure->Terminate(); });
+  forms::WaitUntil([&script, &fallback] { return script.mainThreadReturned || fallback.Expired(); });
+  return script.mainThreadReturned && !fallback.Expired();
 }
 
 QStringList AgentOnHost::PostedCommands() const {

@@ -19,6 +19,7 @@
 #include "support/host_installation.h"
 #include "support/message_answers.h"
 #include "support/modal_answers.h"
+#include "support/modal_fallback.h"
 #include "support/printers.h"
 #include "support/scripted_machine.h"
 #include "sys/locale.h"
@@ -141,19 +142,11 @@ struct HostedJob {
   void Run(const QString& command, WizardOperator& op, int timeoutMs = 20000) {
     // The job runs in waits nested below this one: past the time a timer
     // inside them closes every modal window and terminates the agent.
-    bool expired = false;
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, [this, &expired] {
-      expired = true;
-      for (forms::Form* form : forms::ModalForms()) form->Unload();
-      job->Terminate();
-    });
-    fallback.start(timeoutMs);
+    test::ModalFallback fallback(timeoutMs, [this] { job->Terminate(); });
     QString error;
     ASSERT_TRUE(job->Start(command, &error)) << error.toStdString();
     job->WaitForEnd(-1);
-    const bool ended = !expired;
+    const bool ended = !fallback.Expired();
     EXPECT_TRUE(ended) << "the job did not end; the operator waits for " << op.Waiting().toStdString();
     EXPECT_TRUE(op.Done()) << "the operator still waits for " << op.Waiting().toStdString();
   }

@@ -21,6 +21,7 @@
 #include "host/pattern_graph.h"
 #include "host/report_graphics.h"
 #include "host/simulated_host.h"
+#include "support/bolt_circle.h"
 #include "support/host_installation.h"
 
 namespace corvimo::host {
@@ -108,46 +109,23 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
   // The pattern from the host's current feature: six holes of 10 on a circle
   // of 100, the first at 0 degrees.
   ASSERT_EQ(Get(core, QStringLiteral("s1")).ToLong(), 2);
-  Let(library, QStringLiteral("ActivePlane"), Variant("XY"));
-  Let(library, QStringLiteral("ProbeCompType"), Variant("INT"));
-  Variant x(Cell(core, 2, 1)), y(Cell(core, 3, 1)), z(Cell(core, 4, 1));
-  Call(library, QStringLiteral("SetFirstPosition"), {ByRef(x), ByRef(y), ByRef(z)});
-  Let(library, QStringLiteral("AutoMode"), Variant(true));
-  Let(library, QStringLiteral("BCCircleCount"), Variant(static_cast<std::int16_t>(6)));
-  Let(library, QStringLiteral("Offset"), Variant(Cell(core, 1, 1)));
-  Let(library, QStringLiteral("Offset2"), Variant(0.0));
-  Let(library, QStringLiteral("Diameter"), Variant(Cell(core, 5, 1)));
-  Let(library, QStringLiteral("Diameter2"), Variant(2 * Cell(core, 0, 1)));
-  Let(library, QStringLiteral("Altitude"), Get(core, QStringLiteral("Altitude")));
-  Let(library, QStringLiteral("Clearance"), Get(core, QStringLiteral("Clearance")));
-  struct Tol {
-    const char* key;
-    int row;
-  };
-  for (const Tol& t : {Tol{"D", 5}, Tol{"X", 2}, Tol{"Y", 3}, Tol{"P", 9}}) {
-    Call(library, QStringLiteral("SetBPTolerances"),
-         {Variant(t.key), Cell(core, t.row, 2), Cell(core, t.row, 3)});
-  }
-  Let(library, QStringLiteral("LinearResolution"),
-      Get(core, QStringLiteral("S6A"), {Variant(static_cast<std::int16_t>(1))}));
-  Let(library, QStringLiteral("BPFormat"), Variant("NPMD:DI,X,Y,TP"));  // each circle's own report
-  Let(library, QStringLiteral("FeatureNamePrefix"), Variant("BC"));
-  Variant touches(static_cast<std::int16_t>(4));
-  ASSERT_EQ(Call(library, QStringLiteral("MakeCommandList"), {ByRef(touches)}).ToLong(), 0)
-      << Get(library, QStringLiteral("LastError")).ToString().toStdString();
-
-  // First pass: the measuring commands, one at a time, each checked.
-  Call(library, QStringLiteral("ResetCommandList"));
-  Variant record;
-  int measuring = 0;
-  while (Call(library, QStringLiteral("GetNextRecord"), {ByRef(record)}).ToBool()) {
-    const automation::SafeArray& r = record.ToArray();
-    if ((r.At(0).ToLong() & 1) == 0 || (r.At(0).ToLong() & 4) != 0) continue;
-    ASSERT_TRUE(agent->Send(r.At(1).ToString(), false)) << r.At(1).ToString().toStdString();
-    ASSERT_EQ(Status(core), 0) << r.At(1).ToString().toStdString() << ": "
-                               << host.Cmm()->LastMessage().toStdString();
-    ++measuring;
-  }
+  // First pass: the measuring commands, one at a time, each checked. The
+  // library also gets what the host's own report needs.
+  const int measuring = corvimo::test::MeasureBoltCircle(
+      library, core,
+      [&](const QString& command) {
+        ASSERT_TRUE(agent->Send(command, false)) << command.toStdString();
+        ASSERT_EQ(Status(core), 0) << command.toStdString() << ": "
+                                   << host.Cmm()->LastMessage().toStdString();
+      },
+      [&core](const ObjectRef& lib) {
+        Let(lib, QStringLiteral("Offset2"), Variant(0.0));
+        Let(lib, QStringLiteral("Altitude"), Get(core, QStringLiteral("Altitude")));
+        Let(lib, QStringLiteral("LinearResolution"),
+            Get(core, QStringLiteral("S6A"), {Variant(static_cast<std::int16_t>(1))}));
+        Let(lib, QStringLiteral("BPFormat"), Variant("NPMD:DI,X,Y,TP"));  // each circle's own report
+      });
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_GT(measuring, 6 * 4);
 
   // The report window's preview: the graphics library paints the fitted
@@ -200,6 +178,7 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
         << text.toStdString();
   }
   int reportRecords = 0;
+  Variant record;
   while (Call(library, QStringLiteral("GetNextRecord"), {ByRef(record)}).ToBool()) {
     ASSERT_TRUE(agent->Send(record.ToArray().At(1).ToString()));
     EXPECT_EQ(Status(core), 0) << record.ToArray().At(1).ToString().toStdString();

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <memory>
 
 #include "forms/forms.h"
 #include "operator/job_script.h"
 #include "operator/window_actions.h"
 #include "support/modal_answers.h"
+#include "support/modal_fallback.h"
 #include "sys/locale.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
@@ -121,12 +121,7 @@ TEST(ScriptedOperator, ABoxOpenedInsideAStepIsAnsweredByTheNextStep) {
   person.SetStepTimeoutMs(5000);
   person.SetStopAtUnansweredMessageBox(true);
   // Closes a box left open, so that a failure cannot hang the test.
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] {
-    for (forms::Form* open : forms::ModalForms()) open->Unload();
-  });
-  guard.start(10000);
+  test::ModalFallback guard(10000);
   person.Start();
   forms::WaitUntil([&] { return person.Done() || person.Failed(); }, 10000);
   EXPECT_TRUE(person.Done()) << person.Error().toStdString();

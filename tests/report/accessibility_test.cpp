@@ -7,6 +7,7 @@
 
 #include "report_fixture.h"
 #include "support/accessible_tree.h"
+#include "support/case_names.h"
 #include "support/modal_answers.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@ struct Language {
   const char* name;
   std::int32_t id;
 };
+void PrintTo(const Language& language, std::ostream* os) { *os << language.name; }
 const Language kLanguages[] = {{"English", 1033}, {"German", 1031}, {"PIG", -1}};
 
 AccessibleNode Node(forms::Form& form, const char* name, int index = -1) {
@@ -52,38 +54,38 @@ void ExpectGridNamedByTitles(forms::Form& form) {
   }
 }
 
-TEST_F(ReportWindowTest, BothTabsInEveryLanguageDescribeEachControl) {
-  for (const Language& language : kLanguages) {
-    SCOPED_TRACE(language.name);
-    host::SimulatedHostOptions options;
-    options.context.language = language.id;
-    MeasureOn({}, options);
-    ASSERT_FALSE(HasFatalFailure());
-    RunReport([&](FormInspectionRpt& report) {
-      {
-        SCOPED_TRACE("Format");
-        ExpectWellDescribed(report);
-        ExpectGridNamedByTitles(report);
-        EXPECT_EQ(Node(report, "txtFeatureName").name, CheckCaption(report, "chkFeatureName"));
-        EXPECT_EQ(Node(report, "cboCharClass").name, CheckCaption(report, "chkCharClass"));
-        EXPECT_EQ(Node(report, "cboIDData").name, CheckCaption(report, "chkIDData"));
-        EXPECT_EQ(Node(report, "txtID").name, CheckCaption(report, "chkIDData"));
-        EXPECT_EQ(Node(report, "picGraphic").name, CheckCaption(report, "chkShowGraph"));
-        EXPECT_EQ(Node(report, "lblSeqNum").description, CheckCaption(report, "chkSeqNum"));
-        EXPECT_EQ(Node(report, "lblFeatureType").description, CheckCaption(report, "chkFeatureType"));
-      }
-      dynamic_cast<forms::TabStrip*>(report.FindControl("tabReport"))->SetSelectedIndex(1);
-      {
-        SCOPED_TRACE("NomTol");
-        ExpectWellDescribed(report);
-        ExpectGridNamedByTitles(report);
-      }
-      test::Click(Button(report, "cmdCancel"));
-    });
-    TearDown();
-    SetUp();
-  }
+class ReportLanguageTest : public ReportWindowTest, public ::testing::WithParamInterface<Language> {};
+
+TEST_P(ReportLanguageTest, BothTabsInEveryLanguageDescribeEachControl) {
+  const Language& language = GetParam();
+  host::SimulatedHostOptions options;
+  options.context.language = language.id;
+  MeasureOn({}, options);
+  ASSERT_FALSE(HasFatalFailure());
+  RunReport([&](FormInspectionRpt& report) {
+    {
+      SCOPED_TRACE("Format");
+      ExpectWellDescribed(report);
+      ExpectGridNamedByTitles(report);
+      EXPECT_EQ(Node(report, "txtFeatureName").name, CheckCaption(report, "chkFeatureName"));
+      EXPECT_EQ(Node(report, "cboCharClass").name, CheckCaption(report, "chkCharClass"));
+      EXPECT_EQ(Node(report, "cboIDData").name, CheckCaption(report, "chkIDData"));
+      EXPECT_EQ(Node(report, "txtID").name, CheckCaption(report, "chkIDData"));
+      EXPECT_EQ(Node(report, "picGraphic").name, CheckCaption(report, "chkShowGraph"));
+      EXPECT_EQ(Node(report, "lblSeqNum").description, CheckCaption(report, "chkSeqNum"));
+      EXPECT_EQ(Node(report, "lblFeatureType").description, CheckCaption(report, "chkFeatureType"));
+    }
+    dynamic_cast<forms::TabStrip*>(report.FindControl("tabReport"))->SetSelectedIndex(1);
+    {
+      SCOPED_TRACE("NomTol");
+      ExpectWellDescribed(report);
+      ExpectGridNamedByTitles(report);
+    }
+    test::Click(Button(report, "cmdCancel"));
+  });
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReportLanguageTest, ::testing::ValuesIn(kLanguages), test::NamedByName());
 
 TEST_F(ReportWindowTest, EnglishNamesReadAsTheOperatorSeesThem) {
   MeasureOn();

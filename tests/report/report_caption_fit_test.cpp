@@ -6,6 +6,7 @@
 
 #include "report_fixture.h"
 #include "support/caption_fit.h"
+#include "support/case_names.h"
 #include "support/modal_answers.h"
 
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace corvimo::report::testing {
 namespace {
@@ -44,34 +46,53 @@ QStringList TitlesThatDoNotFit(forms::Form& form) {
   return misfits;
 }
 
-TEST_F(ReportWindowTest, EveryCaptionFitsInEveryLanguageScreenAndMode) {
+// One language, screen and mode for the report window, shown by its name.
+struct FitCase {
+  test::FitConditions conditions;
+};
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.conditions.Describe().toStdString(); }
+
+// The conditions, in the order the support library goes through them.
+std::vector<FitCase> EveryFitCondition() {
+  std::vector<FitCase> conditions;
+  test::ForEveryFitCondition([&](const test::FitConditions& c) { conditions.push_back({c}); });
+  // Going through them set the screen of each; the test sets its own.
+  forms::Screen::ResetForTesting();
+  return conditions;
+}
+
+class ReportCaptionFitTest : public ReportWindowTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(ReportCaptionFitTest, EveryCaptionFitsInEveryLanguageScreenAndMode) {
+  const test::FitConditions& c = GetParam().conditions;
+  forms::Screen::SetForTesting(c.screenWidth, c.screenHeight, 15);
   QStringList misfits;
-  test::ForEveryFitCondition([&](const test::FitConditions& c) {
-    SCOPED_TRACE(c.Describe().toStdString());
-    host::SimulatedHostOptions options;
-    options.context.language = c.languageId;
-    options.context.touchScreen = c.touch;
-    options.context.largeFormat = c.touch;
-    MeasureOn({}, options);
-    ASSERT_FALSE(HasFatalFailure());
-    const auto check = [&](const forms::Form& form, const QString& state) {
-      for (const QString& misfit :
-           test::CaptionsThatDoNotFit(form) + TitlesThatDoNotFit(const_cast<forms::Form&>(form))) {
-        misfits << c.Describe() + QStringLiteral(", ") + state + QStringLiteral(": ") + misfit;
-      }
-    };
-    RunReport([&](FormInspectionRpt& report) {
-      check(report, QStringLiteral("Format"));
-      dynamic_cast<forms::TabStrip*>(report.FindControl("tabReport"))->SetSelectedIndex(1);
-      check(report, QStringLiteral("NomTol"));
-      test::Click(Button(report, "cmdCancel"));
-    });
-    TearDown();
-    SetUp();
+  host::SimulatedHostOptions options;
+  options.context.language = c.languageId;
+  options.context.touchScreen = c.touch;
+  options.context.largeFormat = c.touch;
+  MeasureOn({}, options);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto check = [&](const forms::Form& form, const QString& state) {
+    for (const QString& misfit :
+         test::CaptionsThatDoNotFit(form) + TitlesThatDoNotFit(const_cast<forms::Form&>(form))) {
+      misfits << c.Describe() + QStringLiteral(", ") + state + QStringLiteral(": ") + misfit;
+    }
+  };
+  RunReport([&](FormInspectionRpt& report) {
+    check(report, QStringLiteral("Format"));
+    dynamic_cast<forms::TabStrip*>(report.FindControl("tabReport"))->SetSelectedIndex(1);
+    check(report, QStringLiteral("NomTol"));
+    test::Click(Button(report, "cmdCancel"));
   });
   EXPECT_TRUE(misfits.isEmpty()) << misfits.size() << " captions do not fit:\n"
                                  << misfits.join(QLatin1Char('\n')).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Conditions, ReportCaptionFitTest, ::testing::ValuesIn(EveryFitCondition()),
+                         [](const ::testing::TestParamInfo<FitCase>& info) {
+                           return test::CaseName(info.param.conditions.Describe().toStdString());
+                         });
 
 }  // namespace
 }  // namespace corvimo::report::testing

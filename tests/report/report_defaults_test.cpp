@@ -6,6 +6,7 @@
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
 #include "report_fixture.h"
+#include "support/case_names.h"
 #include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "touch/form_keyboard.h"
@@ -171,62 +172,69 @@ TEST_F(ReportWindowTest, RecordsTheLibraryRefusesAreReported) {
   EXPECT_EQ(run.result, 1);
 }
 
-TEST_F(ReportWindowTest, AHostThatEndsTheJobWhileARefusedRecordIsReportedEndsTheReport) {
-  // OK and Repeat write the report; Repeat also keeps the layout afterwards.
-  for (const char* button : {"cmdOK", "cmdRepeat"}) {
-    SCOPED_TRACE(button);
-    MeasureOn();
-    ASSERT_FALSE(HasFatalFailure());
-    automation::Call(library_, QStringLiteral("FinishCommandList"));  // "SF" is refused
-    FormInspectionRpt* window = nullptr;
-    bool unloaded = false;
-    const ReportRun run = RunReport(
-        [&](FormInspectionRpt& report) {
-          window = &report;
-          test::Click(Button(report, button));
-        },
-        {[&](forms::Form& message) {
-          // While the operator reads the message, the host calls Terminate,
-          // and the agent unloads its report window.
-          window->Unload();
-          automation::Call(Agent(), QStringLiteral("Terminate"));
-          unloaded = !window->IsLoaded();
-          test::AnswerMessageWith(1)(message);
-        }});
-    // One message, and the report stops there: the list keeps only the end
-    // record it was closed with.
-    EXPECT_TRUE(unloaded);
-    EXPECT_EQ(run.records, QStringList{"EJ"});
-    TearDown();
-    SetUp();
-  }
+class ReportEndedByHostTest : public ReportWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+// OK and Repeat write the report; Repeat also keeps the layout afterwards.
+TEST_P(ReportEndedByHostTest, AHostThatEndsTheJobWhileARefusedRecordIsReportedEndsTheReport) {
+  const char* button = GetParam();
+  MeasureOn();
+  ASSERT_FALSE(HasFatalFailure());
+  automation::Call(library_, QStringLiteral("FinishCommandList"));  // "SF" is refused
+  FormInspectionRpt* window = nullptr;
+  bool unloaded = false;
+  const ReportRun run = RunReport(
+      [&](FormInspectionRpt& report) {
+        window = &report;
+        test::Click(Button(report, button));
+      },
+      {[&](forms::Form& message) {
+        // While the operator reads the message, the host calls Terminate,
+        // and the agent unloads its report window.
+        window->Unload();
+        automation::Call(Agent(), QStringLiteral("Terminate"));
+        unloaded = !window->IsLoaded();
+        test::AnswerMessageWith(1)(message);
+      }});
+  // One message, and the report stops there: the list keeps only the end
+  // record it was closed with.
+  EXPECT_TRUE(unloaded);
+  EXPECT_EQ(run.records, QStringList{"EJ"});
 }
 
-TEST_F(ReportWindowTest, MissingOrBrokenDefaultsEndTheReportAsCancelled) {
-  struct Case {
-    const char* name;
-    std::function<void(host::InstallationOptions&)> installation;
-    QString userKey;  // the operator the host names when the report opens
-  };
-  const std::vector<Case> cases = {
-      {"an operator without defaults", [](host::InstallationOptions&) {}, "Quorivant\\Users\\Nobody"},
-      {"a row that names nothing", [](host::InstallationOptions& o) { o.rows["Circle"] = "X,,Y"; }, {}},
-      {"a column that names nothing", [](host::InstallationOptions& o) { o.bilateralColumns = "A,N,Q"; }, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    host::InstallationOptions installation;
-    c.installation(installation);
-    MeasureOn(installation);
-    ASSERT_FALSE(HasFatalFailure());
-    if (!c.userKey.isEmpty()) Host().Context()->Settings().userKey = c.userKey;
-    const double nominal = HostValue(2, 1);
-    EXPECT_EQ(InvokeUnshown(*this, Measure(), Agent()), 2);
-    EXPECT_EQ(HostValue(2, 1), nominal);
-    TearDown();
-    SetUp();
-  }
+INSTANTIATE_TEST_SUITE_P(Buttons, ReportEndedByHostTest, ::testing::Values("cmdOK", "cmdRepeat"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return test::CaseName(info.param);
+                         });
+
+struct DefaultsCase {
+  const char* name;
+  std::function<void(host::InstallationOptions&)> installation;
+  QString userKey;  // the operator the host names when the report opens
+};
+void PrintTo(const DefaultsCase& c, std::ostream* os) { *os << c.name; }
+
+const DefaultsCase kDefaultsCases[] = {
+    {"an operator without defaults", [](host::InstallationOptions&) {}, "Quorivant\\Users\\Nobody"},
+    {"a row that names nothing", [](host::InstallationOptions& o) { o.rows["Circle"] = "X,,Y"; }, {}},
+    {"a column that names nothing", [](host::InstallationOptions& o) { o.bilateralColumns = "A,N,Q"; }, {}},
+};
+
+class ReportDefaultsTest : public ReportWindowTest, public ::testing::WithParamInterface<DefaultsCase> {};
+
+TEST_P(ReportDefaultsTest, MissingOrBrokenDefaultsEndTheReportAsCancelled) {
+  const DefaultsCase& c = GetParam();
+  host::InstallationOptions installation;
+  c.installation(installation);
+  MeasureOn(installation);
+  ASSERT_FALSE(HasFatalFailure());
+  if (!c.userKey.isEmpty()) Host().Context()->Settings().userKey = c.userKey;
+  const double nominal = HostValue(2, 1);
+  EXPECT_EQ(InvokeUnshown(*this, Measure(), Agent()), 2);
+  EXPECT_EQ(HostValue(2, 1), nominal);
 }
+
+INSTANTIATE_TEST_SUITE_P(Defaults, ReportDefaultsTest, ::testing::ValuesIn(kDefaultsCases),
+                         test::NamedByName());
 
 }  // namespace
 }  // namespace corvimo::report::testing

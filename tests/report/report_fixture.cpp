@@ -4,7 +4,9 @@
 #include "automation/class_registry.h"
 #include "forms/beep.h"
 #include "host/command_executor.h"
+#include "support/bolt_circle.h"
 #include "support/modal_answers.h"
+#include "support/modal_fallback.h"
 #include "support/scripted_machine.h"
 #include "sys/locale.h"
 #include "text/message_box.h"
@@ -12,7 +14,6 @@
 
 #include <QAbstractScrollArea>
 #include <QTest>
-#include <QTimer>
 
 namespace corvimo::report::testing {
 namespace {
@@ -72,37 +73,11 @@ void ReportWindowTest::StartHost(const host::InstallationOptions& installation,
 }
 
 void ReportWindowTest::MeasureBoltCircle() {
-  // The pattern as the wizard takes it from the host's current feature.
-  Let(library_, QStringLiteral("ActivePlane"), Variant("XY"));
-  Let(library_, QStringLiteral("ProbeCompType"), Variant("INT"));
-  Variant x(HostValue(2, 1)), y(HostValue(3, 1)), z(HostValue(4, 1));
-  Call(library_, QStringLiteral("SetFirstPosition"), {ByRef(x), ByRef(y), ByRef(z)});
-  Let(library_, QStringLiteral("AutoMode"), Variant(true));
-  Let(library_, QStringLiteral("BCCircleCount"), Variant(static_cast<std::int16_t>(6)));
-  Let(library_, QStringLiteral("Offset"), Variant(HostValue(1, 1)));
-  Let(library_, QStringLiteral("Diameter"), Variant(HostValue(5, 1)));       // a hole's
-  Let(library_, QStringLiteral("Diameter2"), Variant(2 * HostValue(0, 1)));  // the pattern circle's
-  Let(library_, QStringLiteral("Clearance"), Get(coreData_, QStringLiteral("Clearance")));
-  for (const char* key : {"D", "X", "Y", "P"}) {
-    const int row = QByteArray(key) == "D" ? 5 : QByteArray(key) == "X" ? 2 : QByteArray(key) == "Y" ? 3 : 9;
-    Call(library_, QStringLiteral("SetBPTolerances"),
-         {Variant(key), Variant(HostValue(row, 2)), Variant(HostValue(row, 3))});
-  }
-  Let(library_, QStringLiteral("FeatureNamePrefix"), Variant("BC"));
-  Variant touches(static_cast<std::int16_t>(4));
-  ASSERT_EQ(Call(library_, QStringLiteral("MakeCommandList"), {ByRef(touches)}).ToLong(), 0)
-      << Get(library_, QStringLiteral("LastError")).ToString().toStdString();
-
-  Call(library_, QStringLiteral("ResetCommandList"));
-  Variant record;
-  while (Call(library_, QStringLiteral("GetNextRecord"), {ByRef(record)}).ToBool()) {
-    const automation::SafeArray& r = record.ToArray();
-    const int flags = r.At(0).ToLong();
-    if ((flags & 1) == 0 || (flags & 4) != 0) continue;
-    const QString command = r.At(1).ToString();
+  test::MeasureBoltCircle(library_, coreData_, [this](const QString& command) {
     Call(agentRef_, QStringLiteral("InternalSendCommand"), {Variant(command), Variant(false)});
     ASSERT_EQ(Get(coreData_, QStringLiteral("S0")).ToLong(), 0) << command.toStdString();
-  }
+  });
+  if (::testing::Test::HasFatalFailure()) return;
   // The report shows the pattern circle's diameter where a hole's would be.
   Let(library_, QStringLiteral("Diameter"), Get(library_, QStringLiteral("Diameter2")));
 }
@@ -141,15 +116,7 @@ ReportRun ReportWindowTest::RunReport(const std::function<void(FormInspectionRpt
   for (auto& answer : more) answers.Then(std::move(answer));
   // The report window's own fallback: its answer may have shown further
   // windows, whose fallbacks cover only themselves.
-  QTimer fallback;
-  fallback.setSingleShot(true);
-  QObject::connect(&fallback, &QTimer::timeout, [report] {
-    if (report->IsShownModal()) {
-      ADD_FAILURE() << "the report window was still open; closed by the test";
-      report->Unload();
-    }
-  });
-  fallback.start(kReportFallbackMs + 5000);
+  test::ModalFallback fallback(kReportFallbackMs + 5000);
 
   std::int16_t mode = 0;
   bool touch = agent_->Touch();

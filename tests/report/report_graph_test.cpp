@@ -4,6 +4,7 @@
 
 #include "report/report_graphics_library.h"
 #include "report_fixture.h"
+#include "support/case_names.h"
 #include "support/modal_answers.h"
 
 #include <QEvent>
@@ -39,48 +40,52 @@ QByteArray FileBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST_F(ReportWindowTest, ThePreviewIsWhatTheHostsLibraryPaints) {
-  struct Case {
-    const char* name;
-    std::function<void(host::InstallationOptions&, host::SimulatedHostOptions&)> host;
-    std::function<void(const host::Installation&)> bin;
-    bool painted;
-  };
-  const std::vector<Case> cases = {
-      {"the host's library", [](auto&, auto&) {}, [](const auto&) {}, true},
-      // An address that names no published data: the library's crossed frame.
-      {"data the library can't reach", [](auto&, auto& o) { o.publishCoreData = false; }, [](const auto&) {},
-       true},
-      {"no library", [](auto& i, auto&) { i.copyGraphicsLibrary = false; }, [](const auto&) {}, false},
-      {"a library without the export", [](auto&, auto&) {},
-       [](const host::Installation& i) { PutIntoBin(i, FileBytes(CORVIMO_NO_EXPORT_LIBRARY)); }, false},
-      {"a file that is no library", [](auto&, auto&) {},
-       [](const host::Installation& i) { PutIntoBin(i, "not a library\n"); }, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    host::InstallationOptions installation;
-    host::SimulatedHostOptions options;
-    c.host(installation, options);
-    MeasureOn(installation, options);
-    ASSERT_FALSE(HasFatalFailure());
-    c.bin(Installation());
-    int painted = -1, paintedWithoutGraph = -1;
-    const ReportRun run = RunReport([&](FormInspectionRpt& report) {
-      forms::PictureBox* preview = Picture(report, "picGraphic");
-      painted = PaintedPixels(preview->Drawing());
-      // The check box only decides what the printed report shows.
-      test::Click(Check(report, "chkShowGraph"));
-      paintedWithoutGraph = PaintedPixels(preview->Drawing());
-      test::Click(Button(report, "cmdOK"));
-    });
-    EXPECT_EQ(painted > 0, c.painted) << painted;
-    EXPECT_EQ(paintedWithoutGraph, painted);
-    EXPECT_EQ(run.result, 1);
-    TearDown();
-    SetUp();
-  }
+struct PreviewCase {
+  const char* name;
+  std::function<void(host::InstallationOptions&, host::SimulatedHostOptions&)> host;
+  std::function<void(const host::Installation&)> bin;
+  bool painted;
+};
+void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
+
+const PreviewCase kPreviewCases[] = {
+    {"the host's library", [](auto&, auto&) {}, [](const auto&) {}, true},
+    // An address that names no published data: the library's crossed frame.
+    {"data the library can't reach", [](auto&, auto& o) { o.publishCoreData = false; }, [](const auto&) {},
+     true},
+    {"no library", [](auto& i, auto&) { i.copyGraphicsLibrary = false; }, [](const auto&) {}, false},
+    {"a library without the export", [](auto&, auto&) {},
+     [](const host::Installation& i) { PutIntoBin(i, FileBytes(CORVIMO_NO_EXPORT_LIBRARY)); }, false},
+    {"a file that is no library", [](auto&, auto&) {},
+     [](const host::Installation& i) { PutIntoBin(i, "not a library\n"); }, false},
+};
+
+class ReportPreviewTest : public ReportWindowTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(ReportPreviewTest, ThePreviewIsWhatTheHostsLibraryPaints) {
+  const PreviewCase& c = GetParam();
+  host::InstallationOptions installation;
+  host::SimulatedHostOptions options;
+  c.host(installation, options);
+  MeasureOn(installation, options);
+  ASSERT_FALSE(HasFatalFailure());
+  c.bin(Installation());
+  int painted = -1, paintedWithoutGraph = -1;
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    forms::PictureBox* preview = Picture(report, "picGraphic");
+    painted = PaintedPixels(preview->Drawing());
+    // The check box only decides what the printed report shows.
+    test::Click(Check(report, "chkShowGraph"));
+    paintedWithoutGraph = PaintedPixels(preview->Drawing());
+    test::Click(Button(report, "cmdOK"));
+  });
+  EXPECT_EQ(painted > 0, c.painted) << painted;
+  EXPECT_EQ(paintedWithoutGraph, painted);
+  EXPECT_EQ(run.result, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(GraphicsLibraries, ReportPreviewTest, ::testing::ValuesIn(kPreviewCases),
+                         test::NamedByName());
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {

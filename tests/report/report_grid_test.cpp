@@ -5,6 +5,7 @@
 
 #include "forms/beep.h"
 #include "report_fixture.h"
+#include "support/case_names.h"
 #include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "sys/locale.h"
@@ -77,44 +78,47 @@ TEST_F(ReportWindowTest, ACorrectedNominalIsEvaluatedByTheHostAndMarked) {
   EXPECT_EQ(HostValue(2, 1), nominal);  // Cancel gave the host its values back
 }
 
-TEST_F(ReportWindowTest, APlusToleranceIsSymmetricOnlyUnderBilateralTolerancing) {
-  for (const bool limits : {false, true}) {
-    SCOPED_TRACE(limits ? "limit tolerancing" : "bilateral");
-    StartHost();
-    ASSERT_FALSE(HasFatalFailure());
-    SetTolerancing(limits, false);
-    MeasureBoltCircle();
-    ASSERT_FALSE(HasFatalFailure());
-    const double minus = HostValue(2, 3);
-    // The upper limit (0.1 on the host) a little wider, as the operator types it.
-    if (limits) {
-      ASSERT_DOUBLE_EQ(HostValue(2, 2), 0.1);
-    }
-    const double plus = limits ? 0.15 : 0.2;
-    QStringList commands, titles;
-    const ReportRun run = RunReport([&](FormInspectionRpt& report) {
-      titles = ColumnTitles(report);
-      const std::size_t before = HostCommandCount();
-      Enter(DataBox(report, kLineX, kPlus), QString::number(plus, 'f', 4));
-      commands = HostCommands(before);
-      test::Click(Button(report, "cmdOK"));
-    });
-    EXPECT_EQ(HostValue(2, 2), plus);
-    EXPECT_EQ(HostValue(2, 3), limits ? minus : 0.2);
-    EXPECT_EQ(commands.mid(0, 1), QStringList{"DT 2"});
-    EXPECT_TRUE(commands.contains("DT 9"));
-    EXPECT_EQ(titles[kPlus], limits ? Str(121063) : Str(121052));
-    EXPECT_EQ(titles[kMinus], limits ? Str(121064) : Str(121053));
-    ASSERT_FALSE(run.records.isEmpty());
-    if (limits) {
-      EXPECT_EQ(run.records.first(), QStringLiteral("DV 2,2,.15"));
-    } else {
-      EXPECT_EQ(run.records.mid(0, 2), (QStringList{"DV 2,2,.2", "DV 2,3,.2"}));
-    }
-    TearDown();
-    SetUp();
+class ReportToleranceTest : public ReportWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReportToleranceTest, APlusToleranceIsSymmetricOnlyUnderBilateralTolerancing) {
+  const bool limits = GetParam();
+  StartHost();
+  ASSERT_FALSE(HasFatalFailure());
+  SetTolerancing(limits, false);
+  MeasureBoltCircle();
+  ASSERT_FALSE(HasFatalFailure());
+  const double minus = HostValue(2, 3);
+  // The upper limit (0.1 on the host) a little wider, as the operator types it.
+  if (limits) {
+    ASSERT_DOUBLE_EQ(HostValue(2, 2), 0.1);
+  }
+  const double plus = limits ? 0.15 : 0.2;
+  QStringList commands, titles;
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    titles = ColumnTitles(report);
+    const std::size_t before = HostCommandCount();
+    Enter(DataBox(report, kLineX, kPlus), QString::number(plus, 'f', 4));
+    commands = HostCommands(before);
+    test::Click(Button(report, "cmdOK"));
+  });
+  EXPECT_EQ(HostValue(2, 2), plus);
+  EXPECT_EQ(HostValue(2, 3), limits ? minus : 0.2);
+  EXPECT_EQ(commands.mid(0, 1), QStringList{"DT 2"});
+  EXPECT_TRUE(commands.contains("DT 9"));
+  EXPECT_EQ(titles[kPlus], limits ? Str(121063) : Str(121052));
+  EXPECT_EQ(titles[kMinus], limits ? Str(121064) : Str(121053));
+  ASSERT_FALSE(run.records.isEmpty());
+  if (limits) {
+    EXPECT_EQ(run.records.first(), QStringLiteral("DV 2,2,.15"));
+  } else {
+    EXPECT_EQ(run.records.mid(0, 2), (QStringList{"DV 2,2,.2", "DV 2,3,.2"}));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tolerancing, ReportToleranceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Limits" : "Bilateral");
+                         });
 
 TEST_F(ReportWindowTest, CorrectionsBecomeValueRecordsInRowAndColumnOrder) {
   host::SimulatedHostOptions options;
@@ -256,88 +260,95 @@ TEST_F(ReportWindowTest, ArrowAndPageKeysMoveThroughTheRows) {
   EXPECT_EQ(firstTitles, expected);
 }
 
-TEST_F(ReportWindowTest, AValueTypedBeforeAPageKeyStaysWithItsRow) {
-  // The default layout X, Y, DI, PS: the grid starts at order 0 or 1, so a
-  // page key moves it by one row and the top line changes from X to Y or
-  // back while the typed value is still in the box.
-  struct Case {
-    const char* name;
-    std::vector<Qt::Key> keysBefore;
-    Qt::Key key;
-    int typedRow;  // the data row on the top line when the value is typed
-    int otherRow;  // the one the page key brings there
-  };
-  const Case cases[] = {
-      {"Page Down over X", {}, Qt::Key_PageDown, 2, 3},
-      {"Page Up over Y", {Qt::Key_PageDown}, Qt::Key_PageUp, 3, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MeasureOn();
-    ASSERT_FALSE(HasFatalFailure());
-    const double otherNominal = HostValue(c.otherRow, 1);
-    QString typedOver, movedTo;
-    const ReportRun run = RunReport([&](FormInspectionRpt& report) {
-      forms::TextBox* box = DataBox(report, 0, kNominal);
-      box->SetFocus();
-      ASSERT_TRUE(forms::WaitUntil([box] { return box->HasFocus(); }, 2000));
-      for (Qt::Key key : c.keysBefore) {
-        test::PressKey(key);
-        forms::DoEvents();
-      }
-      typedOver = RowTitles(report)[0];
-      test::Type(box, "0.75");
-      test::PressKey(c.key);
+// The default layout X, Y, DI, PS: the grid starts at order 0 or 1, so a
+// page key moves it by one row and the top line changes from X to Y or back
+// while the typed value is still in the box.
+struct PageKeyCase {
+  const char* name;
+  std::vector<Qt::Key> keysBefore;
+  Qt::Key key;
+  int typedRow;  // the data row on the top line when the value is typed
+  int otherRow;  // the one the page key brings there
+};
+void PrintTo(const PageKeyCase& c, std::ostream* os) { *os << c.name; }
+
+const PageKeyCase kPageKeyCases[] = {
+    {"Page Down over X", {}, Qt::Key_PageDown, 2, 3},
+    {"Page Up over Y", {Qt::Key_PageDown}, Qt::Key_PageUp, 3, 2},
+};
+
+class ReportPageKeyTest : public ReportWindowTest, public ::testing::WithParamInterface<PageKeyCase> {};
+
+TEST_P(ReportPageKeyTest, AValueTypedBeforeAPageKeyStaysWithItsRow) {
+  const PageKeyCase& c = GetParam();
+  MeasureOn();
+  ASSERT_FALSE(HasFatalFailure());
+  const double otherNominal = HostValue(c.otherRow, 1);
+  QString typedOver, movedTo;
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    forms::TextBox* box = DataBox(report, 0, kNominal);
+    box->SetFocus();
+    ASSERT_TRUE(forms::WaitUntil([box] { return box->HasFocus(); }, 2000));
+    for (Qt::Key key : c.keysBefore) {
+      test::PressKey(key);
       forms::DoEvents();
-      movedTo = RowTitles(report)[0];
-      test::Click(Button(report, "cmdOK"));
-    });
-    EXPECT_NE(typedOver, movedTo);  // the grid did move
-    EXPECT_EQ(HostValue(c.typedRow, 1), 0.75);
-    EXPECT_EQ(HostValue(c.otherRow, 1), otherNominal);
-    EXPECT_TRUE(run.records.contains(QStringLiteral("DV %1,1,.75").arg(c.typedRow)))
-        << run.records.join(" | ").toStdString();
-    for (const QString& record : run.records) {
-      EXPECT_FALSE(record.startsWith(QStringLiteral("DV %1,").arg(c.otherRow))) << record.toStdString();
     }
-    TearDown();
-    SetUp();
+    typedOver = RowTitles(report)[0];
+    test::Type(box, "0.75");
+    test::PressKey(c.key);
+    forms::DoEvents();
+    movedTo = RowTitles(report)[0];
+    test::Click(Button(report, "cmdOK"));
+  });
+  EXPECT_NE(typedOver, movedTo);  // the grid did move
+  EXPECT_EQ(HostValue(c.typedRow, 1), 0.75);
+  EXPECT_EQ(HostValue(c.otherRow, 1), otherNominal);
+  EXPECT_TRUE(run.records.contains(QStringLiteral("DV %1,1,.75").arg(c.typedRow)))
+      << run.records.join(" | ").toStdString();
+  for (const QString& record : run.records) {
+    EXPECT_FALSE(record.startsWith(QStringLiteral("DV %1,").arg(c.otherRow))) << record.toStdString();
   }
 }
 
-TEST_F(ReportWindowTest, OnATouchScreenTheKeypadEntersValues) {
+INSTANTIATE_TEST_SUITE_P(PageKeys, ReportPageKeyTest, ::testing::ValuesIn(kPageKeyCases),
+                         test::NamedByName());
+
+class ReportKeypadTest : public ReportWindowTest, public ::testing::WithParamInterface<char> {};
+
+TEST_P(ReportKeypadTest, OnATouchScreenTheKeypadEntersValues) {
   // The keypad hands its number back in the user's locale, and the box reads
   // it so: 12.5 is 12.5 with a decimal comma too.
-  for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
-    SCOPED_TRACE(std::string("separator ") + separator.toLatin1());
-    host::SimulatedHostOptions options;
-    options.context.touchScreen = true;
-    MeasureOn({}, options);
-    ASSERT_FALSE(HasFatalFailure());
-    sys::SetUserLocaleForTesting(separator == QLatin1Char(',') ? 1031 : 1033, separator);
-    QString prompt;
-    QString shown;
-    const ReportRun run = RunReport(
-        [&](FormInspectionRpt& report) {
-          test::Click(DataBox(report, kLineX, kActual));  // read only: no keypad
-          test::Click(DataBox(report, kLineX, kNominal));
-          shown = DataBox(report, kLineX, kNominal)->Text();
-          test::Click(Button(report, "cmdOK"));
-        },
-        {[&](forms::Form& keypad) {
-          prompt = dynamic_cast<forms::Label*>(keypad.FindControl("lblPrompt"))->Caption();
-          for (const char* key : {"cmdClear", "cmdOne", "cmdTwo", "cmdPeriod", "cmdFive", "cmdEnter"}) {
-            test::Click(keypad.FindControl(key));
-          }
-        }});
-    EXPECT_EQ(prompt, "X: - " + Str(121051));
-    EXPECT_EQ(HostValue(2, 1), 12.5);
-    EXPECT_EQ(shown, QStringLiteral("12") + separator + QStringLiteral("5000"));
-    EXPECT_EQ(run.records.first(), "DV 2,1,12.5");
-    TearDown();
-    SetUp();
-  }
+  const QChar separator = QLatin1Char(GetParam());
+  host::SimulatedHostOptions options;
+  options.context.touchScreen = true;
+  MeasureOn({}, options);
+  ASSERT_FALSE(HasFatalFailure());
+  sys::SetUserLocaleForTesting(separator == QLatin1Char(',') ? 1031 : 1033, separator);
+  QString prompt;
+  QString shown;
+  const ReportRun run = RunReport(
+      [&](FormInspectionRpt& report) {
+        test::Click(DataBox(report, kLineX, kActual));  // read only: no keypad
+        test::Click(DataBox(report, kLineX, kNominal));
+        shown = DataBox(report, kLineX, kNominal)->Text();
+        test::Click(Button(report, "cmdOK"));
+      },
+      {[&](forms::Form& keypad) {
+        prompt = dynamic_cast<forms::Label*>(keypad.FindControl("lblPrompt"))->Caption();
+        for (const char* key : {"cmdClear", "cmdOne", "cmdTwo", "cmdPeriod", "cmdFive", "cmdEnter"}) {
+          test::Click(keypad.FindControl(key));
+        }
+      }});
+  EXPECT_EQ(prompt, "X: - " + Str(121051));
+  EXPECT_EQ(HostValue(2, 1), 12.5);
+  EXPECT_EQ(shown, QStringLiteral("12") + separator + QStringLiteral("5000"));
+  EXPECT_EQ(run.records.first(), "DV 2,1,12.5");
 }
+
+INSTANTIATE_TEST_SUITE_P(DecimalSeparators, ReportKeypadTest, ::testing::Values('.', ','),
+                         [](const ::testing::TestParamInfo<char>& info) {
+                           return std::string(info.param == ',' ? "Comma" : "Point");
+                         });
 
 TEST_F(ReportWindowTest, APressOnCancelTakenBackLetsTheOperatorGoOn) {
   MeasureOn();

@@ -4,6 +4,7 @@
 #include "report/report_window.h"
 
 #include "report_fixture.h"
+#include "support/case_names.h"
 #include "support/modal_answers.h"
 
 #include <QApplication>
@@ -94,40 +95,43 @@ TEST_F(ReportWindowTest, ChoosingNoRowForTheOnlyRowEmptiesTheGrid) {
   EXPECT_TRUE(run.records.last().endsWith(":")) << run.records.last().toStdString();
 }
 
-TEST_F(ReportWindowTest, ColumnListsFollowTheTolerancing) {
-  for (const bool limits : {false, true}) {
-    SCOPED_TRACE(limits ? "limit tolerancing" : "bilateral");
-    host::InstallationOptions installation;
-    installation.bilateralColumns = QStringLiteral("A,N,P,M,D");
-    installation.limitColumns = QStringLiteral("A,P,M");
-    StartHost(installation);
-    ASSERT_FALSE(HasFatalFailure());
-    SetTolerancing(limits, false);
-    MeasureBoltCircle();
-    ASSERT_FALSE(HasFatalFailure());
-    QStringList offered, titles;
-    const ReportRun run = RunReport([&](FormInspectionRpt& report) {
-      forms::ComboBox* list = Combo(report, "cboColTitle");
-      ClickText(Box(report, "txtColTitle", 5));
-      offered = ListEntries(list);
-      test::Type(list, Str(121056));  // a blank column in the last position
-      titles = ColumnTitles(report);
-      test::Click(Button(report, "cmdOK"));
-    });
-    const QString none = Str(121012);
-    if (limits) {
-      // Neither nominal nor deviation under limits; limit names.
-      EXPECT_EQ(offered, (QStringList{Str(121055), Str(121056), none}));
-      EXPECT_EQ(titles, (QStringList{Str(121050), Str(121063), Str(121064), none, none, Str(121056)}));
-      EXPECT_EQ(run.records.last(), "RP %?#!APMB:X,Y,DI,TP");
-    } else {
-      EXPECT_EQ(offered, (QStringList{Str(121055), Str(121056), none}));
-      EXPECT_EQ(run.records.last(), "RP %?#!ANPMDB:X,Y,DI,TP");
-    }
-    TearDown();
-    SetUp();
+class ReportColumnListTest : public ReportWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReportColumnListTest, ColumnListsFollowTheTolerancing) {
+  const bool limits = GetParam();
+  host::InstallationOptions installation;
+  installation.bilateralColumns = QStringLiteral("A,N,P,M,D");
+  installation.limitColumns = QStringLiteral("A,P,M");
+  StartHost(installation);
+  ASSERT_FALSE(HasFatalFailure());
+  SetTolerancing(limits, false);
+  MeasureBoltCircle();
+  ASSERT_FALSE(HasFatalFailure());
+  QStringList offered, titles;
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    forms::ComboBox* list = Combo(report, "cboColTitle");
+    ClickText(Box(report, "txtColTitle", 5));
+    offered = ListEntries(list);
+    test::Type(list, Str(121056));  // a blank column in the last position
+    titles = ColumnTitles(report);
+    test::Click(Button(report, "cmdOK"));
+  });
+  const QString none = Str(121012);
+  if (limits) {
+    // Neither nominal nor deviation under limits; limit names.
+    EXPECT_EQ(offered, (QStringList{Str(121055), Str(121056), none}));
+    EXPECT_EQ(titles, (QStringList{Str(121050), Str(121063), Str(121064), none, none, Str(121056)}));
+    EXPECT_EQ(run.records.last(), "RP %?#!APMB:X,Y,DI,TP");
+  } else {
+    EXPECT_EQ(offered, (QStringList{Str(121055), Str(121056), none}));
+    EXPECT_EQ(run.records.last(), "RP %?#!ANPMDB:X,Y,DI,TP");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tolerancing, ReportColumnListTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Limits" : "Bilateral");
+                         });
 
 TEST_F(ReportWindowTest, TheNomTolTabShowsAFixedEntryLayoutAndGivesTheFormatBack) {
   host::InstallationOptions installation;
@@ -222,91 +226,101 @@ TEST_F(ReportWindowTest, ASecondTabChangeWhileTheFirstWaitsForTheHostIsRefused) 
 // The operator puts a row on a line below an empty one: X, Y, nothing, DI.
 // The unselected row that stands in the gap of the order must not take the
 // place of the chosen one when the layout is set aside and brought back.
-TEST_F(ReportWindowTest, ARowChosenBelowAnEmptyLineSurvivesNomTolAndTheNextReport) {
+host::InstallationOptions RowsXAndY() {
   host::InstallationOptions installation;
   installation.rows[QStringLiteral("Circle")] = QStringLiteral("X,Y");
-  // The empty line's title, in the host's language.
-  auto kept = [] { return QStringList{"X:", "Y:", "DI:", Str(121012) + ":"}; };
-  {
-    SCOPED_TRACE("NomTol and back, then OK");
-    MeasureOn(installation);
-    ASSERT_FALSE(HasFatalFailure());
-    const QString none = Str(121012) + ":";
-    QStringList chosen, back;
-    const ReportRun run = RunReport([&](FormInspectionRpt& report) {
-      Choose(Box(report, "txtRowTitle", 3), Combo(report, "cboRowTitle"), "DI");
-      chosen = RowTitles(report);
-      ClickTab(report, 1);
-      ClickTab(report, 0);
-      back = RowTitles(report);
-      test::Click(Button(report, "cmdOK"));
-    });
-    EXPECT_EQ(chosen, (QStringList{"X:", "Y:", none, "DI:"}));
-    EXPECT_EQ(back, kept());
-    EXPECT_EQ(run.records.last().toStdString(), "RP %?#!ANPMDO:X,Y,DI");
-    TearDown();
-    SetUp();
-  }
-  for (const char* button : {"cmdRepeat", "cmdRemeasure"}) {
-    SCOPED_TRACE(button);
-    MeasureOn(installation);
-    ASSERT_FALSE(HasFatalFailure());
-    RunReport([&](FormInspectionRpt& report) {
-      Choose(Box(report, "txtRowTitle", 3), Combo(report, "cboRowTitle"), "DI");
-      test::Click(Button(report, button));
-    });
-    QStringList next;
-    const ReportRun again = RunReport([&](FormInspectionRpt& report) {
-      next = RowTitles(report);
-      test::Click(Button(report, "cmdOK"));
-    });
-    EXPECT_EQ(next, kept());
-    EXPECT_EQ(again.records.last().toStdString(), "RP %?#!ANPMDO:X,Y,DI");
-    TearDown();
-    SetUp();
-  }
+  return installation;
 }
 
-TEST_F(ReportWindowTest, RepeatAndRemeasureKeepTheLayoutForTheNextReport) {
-  struct Case {
-    const char* name;
-    bool showValues;
-    QStringList keptColumns;
-  };
-  const Case cases[] = {
-      // Without report values the NomTol layout is what the window showed.
-      {"NomTol kept", false, {"1", "2", "3", "6", "6", "6"}},
-      // With them the Format layout comes back before it is kept.
-      {"Format kept", true, {"0", "1", "2", "3", "4", "5"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MeasureOn();
-    ASSERT_FALSE(HasFatalFailure());
-    const ReportRun run = RunReport([&](FormInspectionRpt& report) {
-      if (!c.showValues) test::Click(Check(report, "chkShowValues"));
-      ClickTab(report, 1);
-      test::Click(Button(report, "cmdRepeat"));
-    });
-    EXPECT_EQ(run.result, 4);
-    QStringList kept;
-    for (long i = 1; i <= Measure().SavedColumns()->Count(); ++i) {
-      kept << Measure().SavedColumns()->Item(automation::Variant(static_cast<std::int32_t>(i))).ToString();
-    }
-    EXPECT_EQ(kept, c.keptColumns);
-    EXPECT_EQ(run.records.last().startsWith("RP "), c.showValues);
+// The titles kept: the empty line's title is in the host's language.
+QStringList KeptRowTitles() { return QStringList{"X:", "Y:", "DI:", ReportWindowTest::Str(121012) + ":"}; }
 
-    // The next report of the job opens with the kept layout.
-    QStringList columns;
-    RunReport([&](FormInspectionRpt& report) {
-      columns = ColumnTitles(report);
-      test::Click(Button(report, "cmdCancel"));
-    });
-    EXPECT_EQ(columns.first(), c.showValues ? Str(121050) : Str(121051));
-    TearDown();
-    SetUp();
-  }
+TEST_F(ReportWindowTest, ARowChosenBelowAnEmptyLineSurvivesNomTol) {
+  MeasureOn(RowsXAndY());
+  ASSERT_FALSE(HasFatalFailure());
+  const QString none = Str(121012) + ":";
+  QStringList chosen, back;
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    Choose(Box(report, "txtRowTitle", 3), Combo(report, "cboRowTitle"), "DI");
+    chosen = RowTitles(report);
+    ClickTab(report, 1);
+    ClickTab(report, 0);
+    back = RowTitles(report);
+    test::Click(Button(report, "cmdOK"));
+  });
+  EXPECT_EQ(chosen, (QStringList{"X:", "Y:", none, "DI:"}));
+  EXPECT_EQ(back, KeptRowTitles());
+  EXPECT_EQ(run.records.last().toStdString(), "RP %?#!ANPMDO:X,Y,DI");
 }
+
+class ReportRowKeptTest : public ReportWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReportRowKeptTest, ARowChosenBelowAnEmptyLineSurvivesTheNextReport) {
+  const char* button = GetParam();
+  MeasureOn(RowsXAndY());
+  ASSERT_FALSE(HasFatalFailure());
+  RunReport([&](FormInspectionRpt& report) {
+    Choose(Box(report, "txtRowTitle", 3), Combo(report, "cboRowTitle"), "DI");
+    test::Click(Button(report, button));
+  });
+  QStringList next;
+  const ReportRun again = RunReport([&](FormInspectionRpt& report) {
+    next = RowTitles(report);
+    test::Click(Button(report, "cmdOK"));
+  });
+  EXPECT_EQ(next, KeptRowTitles());
+  EXPECT_EQ(again.records.last().toStdString(), "RP %?#!ANPMDO:X,Y,DI");
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ReportRowKeptTest, ::testing::Values("cmdRepeat", "cmdRemeasure"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return test::CaseName(info.param);
+                         });
+
+struct KeptLayoutCase {
+  const char* name;
+  bool showValues;
+  QStringList keptColumns;
+};
+void PrintTo(const KeptLayoutCase& c, std::ostream* os) { *os << c.name; }
+
+const KeptLayoutCase kKeptLayoutCases[] = {
+    // Without report values the NomTol layout is what the window showed.
+    {"NomTol kept", false, {"1", "2", "3", "6", "6", "6"}},
+    // With them the Format layout comes back before it is kept.
+    {"Format kept", true, {"0", "1", "2", "3", "4", "5"}},
+};
+
+class ReportKeptLayoutTest : public ReportWindowTest, public ::testing::WithParamInterface<KeptLayoutCase> {};
+
+TEST_P(ReportKeptLayoutTest, RepeatAndRemeasureKeepTheLayoutForTheNextReport) {
+  const KeptLayoutCase& c = GetParam();
+  MeasureOn();
+  ASSERT_FALSE(HasFatalFailure());
+  const ReportRun run = RunReport([&](FormInspectionRpt& report) {
+    if (!c.showValues) test::Click(Check(report, "chkShowValues"));
+    ClickTab(report, 1);
+    test::Click(Button(report, "cmdRepeat"));
+  });
+  EXPECT_EQ(run.result, 4);
+  QStringList kept;
+  for (long i = 1; i <= Measure().SavedColumns()->Count(); ++i) {
+    kept << Measure().SavedColumns()->Item(automation::Variant(static_cast<std::int32_t>(i))).ToString();
+  }
+  EXPECT_EQ(kept, c.keptColumns);
+  EXPECT_EQ(run.records.last().startsWith("RP "), c.showValues);
+
+  // The next report of the job opens with the kept layout.
+  QStringList columns;
+  RunReport([&](FormInspectionRpt& report) {
+    columns = ColumnTitles(report);
+    test::Click(Button(report, "cmdCancel"));
+  });
+  EXPECT_EQ(columns.first(), c.showValues ? Str(121050) : Str(121051));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ReportKeptLayoutTest, ::testing::ValuesIn(kKeptLayoutCases),
+                         test::NamedByName());
 
 }  // namespace
 }  // namespace corvimo::report::testing

@@ -7,6 +7,7 @@
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
 #include "report_fixture.h"
+#include "support/case_names.h"
 #include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "text/string_res.h"
@@ -201,52 +202,58 @@ TEST_F(ReportWindowTest, ANameUsedBeforeIsAskedAbout) {
   EXPECT_EQ(run.records.first(), "SF BC1,2");
 }
 
-TEST_F(ReportWindowTest, EachButtonLeavesItsRecordsAndLayout) {
-  struct Case {
-    const char* button;
-    std::int16_t result;
-    bool records;
-    bool layoutKept;
-  };
-  const Case cases[] = {{"cmdOK", 1, true, false},
-                        {"cmdRepeat", 4, true, true},
-                        {"cmdRemeasure", 5, false, true},
-                        {"cmdCancel", 2, false, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.button);
-    // A name used before: Remeasure doesn't check the name, so no question.
-    host::InstallationOptions installation;
-    installation.programEntries[QStringLiteral("SupportFunctions")][QStringLiteral("Measure_CIRC1")] =
-        QStringLiteral("1");
-    MeasureOn(installation);
-    ASSERT_FALSE(HasFatalFailure());
-    const double nominal = HostValue(2, 1);
-    std::vector<std::function<void(forms::Form&)>> more;
-    if (c.records) more.push_back(test::AnswerMessageWith(6));
-    const ReportRun run = RunReport(
-        [&](FormInspectionRpt& report) {
-          // A correction on the way: Cancel must take it back.
-          test::Type(DataBox(report, 0, 1), "12.5");
-          test::Click(Button(report, c.button));
-        },
-        more);
-    EXPECT_EQ(run.result, c.result);
-    EXPECT_EQ(!run.records.isEmpty(), c.records);
-    if (c.records) {
-      EXPECT_EQ(run.records.first(), "DV 2,1,12.5");
-      EXPECT_EQ(run.featureName, "_CIRC1");
-    }
-    EXPECT_EQ(Measure().SavedColumns()->Count() > 0, c.layoutKept);
-    EXPECT_EQ(Measure().SavedRows()->Count() > 0, c.layoutKept);
-    if (c.result == 2) {
-      EXPECT_EQ(HostValue(2, 1), nominal);
-    } else {
-      EXPECT_EQ(HostValue(2, 1), 12.5);
-    }
-    TearDown();
-    SetUp();
+struct ButtonCase {
+  const char* button;
+  std::int16_t result;
+  bool records;
+  bool layoutKept;
+};
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.button; }
+
+const ButtonCase kButtonCases[] = {{"cmdOK", 1, true, false},
+                                   {"cmdRepeat", 4, true, true},
+                                   {"cmdRemeasure", 5, false, true},
+                                   {"cmdCancel", 2, false, false}};
+
+class ReportButtonTest : public ReportWindowTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ReportButtonTest, EachButtonLeavesItsRecordsAndLayout) {
+  const ButtonCase& c = GetParam();
+  // A name used before: Remeasure doesn't check the name, so no question.
+  host::InstallationOptions installation;
+  installation.programEntries[QStringLiteral("SupportFunctions")][QStringLiteral("Measure_CIRC1")] =
+      QStringLiteral("1");
+  MeasureOn(installation);
+  ASSERT_FALSE(HasFatalFailure());
+  const double nominal = HostValue(2, 1);
+  std::vector<std::function<void(forms::Form&)>> more;
+  if (c.records) more.push_back(test::AnswerMessageWith(6));
+  const ReportRun run = RunReport(
+      [&](FormInspectionRpt& report) {
+        // A correction on the way: Cancel must take it back.
+        test::Type(DataBox(report, 0, 1), "12.5");
+        test::Click(Button(report, c.button));
+      },
+      more);
+  EXPECT_EQ(run.result, c.result);
+  EXPECT_EQ(!run.records.isEmpty(), c.records);
+  if (c.records) {
+    EXPECT_EQ(run.records.first(), "DV 2,1,12.5");
+    EXPECT_EQ(run.featureName, "_CIRC1");
+  }
+  EXPECT_EQ(Measure().SavedColumns()->Count() > 0, c.layoutKept);
+  EXPECT_EQ(Measure().SavedRows()->Count() > 0, c.layoutKept);
+  if (c.result == 2) {
+    EXPECT_EQ(HostValue(2, 1), nominal);
+  } else {
+    EXPECT_EQ(HostValue(2, 1), 12.5);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ReportButtonTest, ::testing::ValuesIn(kButtonCases),
+                         [](const ::testing::TestParamInfo<ButtonCase>& info) {
+                           return test::CaseName(info.param.button);
+                         });
 
 TEST_F(ReportWindowTest, NoProgramInformationFileIsToldAndNothingIsCounted) {
   host::InstallationOptions installation;

@@ -58,4 +58,13 @@ std::function<void(forms::Form&)> AnswerMessageWith(std::int16_t code, QString* 
   };
 }
 
+std::function<void(forms::Form&)> PressMessageKey(Qt::Key key, MessageSeen* seen) {
+  return [key, seen](forms::Form& form) {
+    text::FrmMessageBox* box = AsMessageBox(form);
+    if (box == nullptr) return;
+    Keep(*box, seen);
+    PressKey(key);
+  };
+}
+
 }  // namespace corvimo::test

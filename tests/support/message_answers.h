@@ -4,6 +4,7 @@
 #include "text/frm_message_box.h"
 
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 //   test::MessageSeen seen;
 //   answers.Then(test::ClickMessageButton(1, &seen));      // the first button
 //   answers.Then(test::AnswerMessageWith(7, &text));       // the button of No
+//   answers.Then(test::PressMessageKey(Qt::Key_Escape));   // Esc
 //
 // The window answered must be a message box; anything else fails the test.
 namespace corvimo::test {
@@ -31,5 +33,9 @@ std::function<void(forms::Form&)> ClickMessageButton(int button, QString* text =
 
 // Clicks the button that answers `code` (1 OK, 2 Cancel, 6 Yes, 7 No).
 std::function<void(forms::Form&)> AnswerMessageWith(std::int16_t code, QString* text = nullptr);
+
+// Answers from the keyboard: presses `key` (Enter, Esc) in the box, after
+// keeping what it showed.
+std::function<void(forms::Form&)> PressMessageKey(Qt::Key key, MessageSeen* seen = nullptr);
 
 }  // namespace corvimo::test

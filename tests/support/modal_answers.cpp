@@ -36,19 +36,19 @@ bool StillModal(forms::Form* form) {
   return false;
 }
 
-void ForceClose(forms::Form& form) {
+}  // namespace
+
+void CloseModalWindow(forms::Form& form) {
   form.Unload();
   if (StillModal(&form)) form.Hide();
 }
-
-}  // namespace
 
 void ModalAnswers::OnModalShown(forms::Form& form) {
   captions_ << form.Caption();
   const unsigned show = ++shows_;
   if (answered_ >= static_cast<int>(answers_.size())) {
     ADD_FAILURE() << "Modal window \"" << form.Caption().toStdString() << "\" appeared with no answer left";
-    ForceClose(form);
+    CloseModalWindow(form);
     return;
   }
   auto fallback = std::make_unique<QTimer>();
@@ -58,7 +58,7 @@ void ModalAnswers::OnModalShown(forms::Form& form) {
     if (show == shows_ && StillModal(target)) {
       ADD_FAILURE() << "Modal window \"" << target->Caption().toStdString() << "\" was still open after "
                     << fallbackMs_ << " ms; closed by the test";
-      ForceClose(*target);
+      CloseModalWindow(*target);
     }
   });
   fallback->start(fallbackMs_);

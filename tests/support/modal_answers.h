@@ -56,6 +56,10 @@ class ModalAnswers {
   std::vector<std::unique_ptr<QTimer>> fallbacks_;
 };
 
+// Closes a modal window the test gives up on: unloads it, and hides it if it
+// refuses to go, so that its modal wait returns.
+void CloseModalWindow(forms::Form& form);
+
 // The scripted operator's window actions (operator/window_actions.h), as a
 // test uses them: an action that can't be done fails the test.
 using scripted::WaitForActive;

@@ -3,6 +3,7 @@
 #include "forms/forms.h"
 #include "platform/text_fit.h"
 #include "support/context_server_stub.h"
+#include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "sys/executable_name.h"
 #include "text/frm_message_box.h"
@@ -53,16 +54,19 @@ class MessageBoxTest : public ::testing::Test {
     forms::DoEvents();
   }
 
-  // Shows a message; `look` sees the open box, then `answer` closes it.
+  // Shows a message; `look` sees the open box, then `answer` closes it (by
+  // default a click on its first button, as the operator reads and confirms).
   static std::int16_t Show(const QString& text, std::optional<std::int16_t> options,
-                           const std::function<void(FrmMessageBox&)>& answer,
+                           const std::function<void(FrmMessageBox&)>& look,
+                           const std::function<void(forms::Form&)>& answer = test::ClickMessageButton(1),
                            const std::optional<QString>& title = QStringLiteral("Test")) {
     test::ModalAnswers answers;
     answers.Then([&](forms::Form& form) {
       auto* box = dynamic_cast<FrmMessageBox*>(&form);
       ASSERT_NE(box, nullptr);
       ASSERT_EQ(CurrentMessageBox(), box);
-      answer(*box);
+      if (look) look(*box);
+      answer(form);
     });
     const std::int16_t code = ShowMessage(text, options, title);
     EXPECT_EQ(answers.Pending(), 0);
@@ -105,35 +109,37 @@ TEST_F(MessageBoxTest, OptionsGiveTheButtonsCodesIconAndDefault) {
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.options);
-    const std::int16_t code = Show(kShortText, c.options, [&](FrmMessageBox& box) {
-      EXPECT_EQ(Captions(box), c.captions);
-      for (int i = 1; i <= box.ButtonCount(); ++i) {
-        EXPECT_EQ(box.Button(i)->Tag(), QString::number(c.codes[static_cast<std::size_t>(i - 1)]));
-        EXPECT_EQ(box.Button(i)->Cancel(), c.codes[static_cast<std::size_t>(i - 1)] == mbresult::Cancel);
-      }
-      EXPECT_EQ(box.DefaultButtonIndex(), c.defaultButton);
-      EXPECT_TRUE(box.Button(c.defaultButton)->Default());
-      EXPECT_TRUE(box.Button(c.defaultButton)->HasFocus());
-      EXPECT_EQ(box.Icon(), c.icon);
-      EXPECT_EQ(box.HasIcon(), c.icon != MessageIcon::None);
-      EXPECT_EQ(box.IconBox()->Visible(), c.icon != MessageIcon::None);
-      EXPECT_TRUE(box.Topmost());
-      EXPECT_FALSE(box.ControlBox());
-      // Enter presses the default button.
-      test::PressKey(Qt::Key_Return);
-    });
+    const std::int16_t code = Show(
+        kShortText, c.options,
+        [&](FrmMessageBox& box) {
+          EXPECT_EQ(Captions(box), c.captions);
+          for (int i = 1; i <= box.ButtonCount(); ++i) {
+            EXPECT_EQ(box.Button(i)->Tag(), QString::number(c.codes[static_cast<std::size_t>(i - 1)]));
+            EXPECT_EQ(box.Button(i)->Cancel(), c.codes[static_cast<std::size_t>(i - 1)] == mbresult::Cancel);
+          }
+          EXPECT_EQ(box.DefaultButtonIndex(), c.defaultButton);
+          EXPECT_TRUE(box.Button(c.defaultButton)->Default());
+          EXPECT_TRUE(box.Button(c.defaultButton)->HasFocus());
+          EXPECT_EQ(box.Icon(), c.icon);
+          EXPECT_EQ(box.HasIcon(), c.icon != MessageIcon::None);
+          EXPECT_EQ(box.IconBox()->Visible(), c.icon != MessageIcon::None);
+          EXPECT_TRUE(box.Topmost());
+          EXPECT_FALSE(box.ControlBox());
+        },
+        // Enter presses the default button.
+        test::PressMessageKey(Qt::Key_Return));
     EXPECT_EQ(code, c.codes[static_cast<std::size_t>(c.defaultButton - 1)]);
   }
 }
 
 TEST_F(MessageBoxTest, ClickingAButtonReturnsItsCode) {
-  EXPECT_EQ(Show(kShortText, 36, [](FrmMessageBox& box) { test::Click(box.Button(2)); }), mbresult::No);
-  EXPECT_EQ(Show(kShortText, 3, [](FrmMessageBox& box) { test::Click(box.Button(3)); }), mbresult::Cancel);
-  EXPECT_EQ(Show(kShortText, 2, [](FrmMessageBox& box) { test::Click(box.Button(2)); }), mbresult::Retry);
+  EXPECT_EQ(Show(kShortText, 36, {}, test::ClickMessageButton(2)), mbresult::No);
+  EXPECT_EQ(Show(kShortText, 3, {}, test::ClickMessageButton(3)), mbresult::Cancel);
+  EXPECT_EQ(Show(kShortText, 2, {}, test::ClickMessageButton(2)), mbresult::Retry);
 }
 
 TEST_F(MessageBoxTest, EscPressesCancelOnlyWhereThereIsOne) {
-  EXPECT_EQ(Show(kShortText, 17, [](FrmMessageBox&) { test::PressKey(Qt::Key_Escape); }), mbresult::Cancel);
+  EXPECT_EQ(Show(kShortText, 17, {}, test::PressMessageKey(Qt::Key_Escape)), mbresult::Cancel);
 
   // Yes/No has no Cancel: Esc leaves the box open, and so does a close
   // request from the window system.
@@ -143,51 +149,42 @@ TEST_F(MessageBoxTest, EscPressesCancelOnlyWhereThereIsOne) {
                    box.Widget()->close();
                    forms::DoEvents();
                    EXPECT_TRUE(box.Visible());
-                   test::Click(box.Button(1));
                  }),
             mbresult::Yes);
 }
 
 TEST_F(MessageBoxTest, TitleIsTheCallersOrTheProgramName) {
-  QString seen;
-  Show(
-      kShortText, 0,
-      [&](FrmMessageBox& box) {
-        seen = box.Caption();
-        test::Click(box.Button(1));
-      },
-      QStringLiteral("Bolt Circle"));
-  EXPECT_EQ(seen, QStringLiteral("Bolt Circle"));
+  test::MessageSeen seen;
+  Show(kShortText, 0, {}, test::ClickMessageButton(1, &seen), QStringLiteral("Bolt Circle"));
+  EXPECT_EQ(seen.title, QStringLiteral("Bolt Circle"));
   Show(
       kShortText, std::nullopt,
-      [&](FrmMessageBox& box) {
-        seen = box.Caption();
-        EXPECT_EQ(box.ButtonCount(), 1);  // options default to OK alone
-        test::Click(box.Button(1));
-      },
-      std::nullopt);
-  EXPECT_EQ(seen, sys::ExecutableName());
+      [](FrmMessageBox& box) { EXPECT_EQ(box.ButtonCount(), 1); },  // options default to OK alone
+      test::ClickMessageButton(1, &seen), std::nullopt);
+  EXPECT_EQ(seen.title, sys::ExecutableName());
 }
 
 TEST_F(MessageBoxTest, ButtonsWidenForCaptionsLongerThanTheTouchSize) {
   forms::Screen::SetForTesting(640, 480, 15);
   SetMessageBoxTouch(true);
   SetResLanguage(1031);
-  Show(kShortText, 2 + 16, [](FrmMessageBox& box) {
-    EXPECT_GT(box.Button(1)->Width(), 825);
-    for (int i = 0; i <= box.ButtonCount(); ++i) {
-      forms::CommandButton* button = box.Button(i);
-      EXPECT_EQ(button->Width(), box.Button(1)->Width());
-      EXPECT_EQ(button->Height(), 540);
-      if (i > 0) {
-        EXPECT_TRUE(platform::CaptionFits(button->Widget()->font(), button->Caption(),
-                                          platform::CaptionRoom(*button)))
-            << button->Caption().toStdString();
-      }
-    }
-    ExpectSoundLayout(box, kShortText);
-    test::Click(box.Button(2));
-  });
+  Show(
+      kShortText, 2 + 16,
+      [](FrmMessageBox& box) {
+        EXPECT_GT(box.Button(1)->Width(), 825);
+        for (int i = 0; i <= box.ButtonCount(); ++i) {
+          forms::CommandButton* button = box.Button(i);
+          EXPECT_EQ(button->Width(), box.Button(1)->Width());
+          EXPECT_EQ(button->Height(), 540);
+          if (i > 0) {
+            EXPECT_TRUE(platform::CaptionFits(button->Widget()->font(), button->Caption(),
+                                              platform::CaptionRoom(*button)))
+                << button->Caption().toStdString();
+          }
+        }
+        ExpectSoundLayout(box, kShortText);
+      },
+      test::ClickMessageButton(2));
 }
 
 TEST_F(MessageBoxTest, CaptionsFollowTheLanguage) {
@@ -195,7 +192,6 @@ TEST_F(MessageBoxTest, CaptionsFollowTheLanguage) {
   QStringList seen;
   Show(kShortText, 3, [&](FrmMessageBox& box) {
     seen = Captions(box);
-    test::Click(box.Button(1));
   });
   EXPECT_EQ(seen, (QStringList{"&Ja", "&Nein", "Abbrechen"}));
 }
@@ -241,7 +237,6 @@ TEST_F(MessageBoxTest, ShortTextGetsABoxWideEnoughForItsButtons) {
         const int rowWidth = std::max(buttons * (box.Button(1)->Width() + 150) + 150, 3700);
         EXPECT_GE(box.ScaleWidth(), rowWidth - 300);
         EXPECT_GE(box.Height(), 1080);
-        test::Click(box.Button(1));
       });
     }
   }
@@ -258,7 +253,6 @@ TEST_F(MessageBoxTest, LongTextWrapsWithinTheScreenWidthLessAMargin) {
         EXPECT_EQ(box.Width(), forms::Screen::Width() - 3000);
         const int lineHeight = box.WrappedTextHeight(QStringLiteral("X"), box.MessageLabel()->Width());
         EXPECT_GE(box.WrappedTextHeight(kLongText, box.MessageLabel()->Width()), 2 * lineHeight);
-        test::Click(box.Button(1));
       });
     }
   }
@@ -269,7 +263,6 @@ TEST_F(MessageBoxTest, IconStandsLeftOfTheTextAndCentredOnIt) {
     EXPECT_EQ(box.IconBox()->Left(), 180);
     EXPECT_EQ(box.MessageLabel()->Left(), 180 + 510 + 150);
     EXPECT_FALSE(box.IconBox()->Widget()->grab().toImage().isNull());
-    test::Click(box.Button(1));
   });
 }
 
@@ -282,18 +275,20 @@ TEST_F(MessageBoxTest, TouchModeTakesTheScreensButtonAndLabelSizes) {
     SCOPED_TRACE(s.screen);
     forms::Screen::SetForTesting(s.screen, s.screen * 3 / 4, 15);
     SetMessageBoxTouch(true);
-    Show(kLongText, 3 + 48, [&](FrmMessageBox& box) {
-      EXPECT_TRUE(box.TouchMode());
-      for (int i = 0; i <= box.ButtonCount(); ++i) {  // the template too
-        EXPECT_EQ(box.Button(i)->Width(), s.width);
-        EXPECT_EQ(box.Button(i)->Height(), s.height);
-        EXPECT_EQ(box.Button(i)->FontSize(), s.buttonFont);
-      }
-      EXPECT_EQ(box.MessageLabel()->FontSize(), s.labelFont);
-      EXPECT_EQ(box.FontSize(), s.labelFont);
-      ExpectSoundLayout(box, kLongText);
-      test::Click(box.Button(3));
-    });
+    Show(
+        kLongText, 3 + 48,
+        [&](FrmMessageBox& box) {
+          EXPECT_TRUE(box.TouchMode());
+          for (int i = 0; i <= box.ButtonCount(); ++i) {  // the template too
+            EXPECT_EQ(box.Button(i)->Width(), s.width);
+            EXPECT_EQ(box.Button(i)->Height(), s.height);
+            EXPECT_EQ(box.Button(i)->FontSize(), s.buttonFont);
+          }
+          EXPECT_EQ(box.MessageLabel()->FontSize(), s.labelFont);
+          EXPECT_EQ(box.FontSize(), s.labelFont);
+          ExpectSoundLayout(box, kLongText);
+        },
+        test::ClickMessageButton(3));
   }
   SetMessageBoxTouch(false);
   Show(kShortText, 1, [](FrmMessageBox& box) {
@@ -301,7 +296,6 @@ TEST_F(MessageBoxTest, TouchModeTakesTheScreensButtonAndLabelSizes) {
     EXPECT_EQ(box.Button(1)->Width(), 1275);
     EXPECT_EQ(box.Button(1)->Height(), 345);
     EXPECT_EQ(box.FontSize(), box.MessageLabel()->FontSize());
-    test::Click(box.Button(1));
   });
 }
 
@@ -312,7 +306,6 @@ TEST_F(MessageBoxTest, TextWithLineBreaksIsMeasuredByItsWidestLine) {
     ExpectSoundLayout(box, text);
     EXPECT_GE(box.MessageLabel()->Width(),
               box.TextWidth(QStringLiteral("A second line that is clearly the longest of the three")));
-    test::Click(box.Button(1));
   });
 }
 

@@ -10,6 +10,7 @@
 #include "support/caption_fit.h"
 #include "support/help_opener.h"
 #include "support/host_installation.h"
+#include "support/message_answers.h"
 #include "text/frm_message_box.h"
 #include "wizard_fixture.h"
 
@@ -298,18 +299,12 @@ TEST_F(WizardTest, HelpWithoutAHelpFileSaysSo) {
   Load(3);
   ASSERT_FALSE(form_->HelpAvailable());
   corvimo::test::ModalAnswers answers;
-  QString message;
-  text::MessageIcon icon = text::MessageIcon::None;
-  answers.Then([&](forms::Form& box) {
-    auto& messageBox = dynamic_cast<text::FrmMessageBox&>(box);
-    message = messageBox.MessageLabel()->Caption();
-    icon = messageBox.Icon();
-    corvimo::test::Click(messageBox.Button(1));
-  });
+  corvimo::test::MessageSeen seen;
+  answers.Then(corvimo::test::ClickMessageButton(1, &seen));
   corvimo::test::Click(Button("cmdHelp"));
   EXPECT_EQ(answers.Answered(), 1);
-  EXPECT_EQ(message, text::GetResString(119042));
-  EXPECT_EQ(icon, text::MessageIcon::Critical);
+  EXPECT_EQ(seen.text, text::GetResString(119042));
+  EXPECT_EQ(seen.icon, text::MessageIcon::Critical);
   EXPECT_EQ(answers.Captions(), QStringList{QString()}) << "the box has no title";
   EXPECT_EQ(form_->CurrentPage(), 2);
 }
@@ -358,11 +353,7 @@ TEST_F(WizardTest, HelpThatNothingOpensSaysSo) {
   Load(3);
   corvimo::test::ModalAnswers answers;
   QString message;
-  answers.Then([&](forms::Form& box) {
-    auto& messageBox = dynamic_cast<text::FrmMessageBox&>(box);
-    message = messageBox.MessageLabel()->Caption();
-    corvimo::test::Click(messageBox.Button(1));
-  });
+  answers.Then(corvimo::test::ClickMessageButton(1, &message));
   corvimo::test::Click(Button("cmdHelp"));
   EXPECT_EQ(opener.Addresses().size(), 1u);
   EXPECT_EQ(answers.Answered(), 1);
