@@ -430,7 +430,8 @@ bool WriteReportText(const FeatureReport& report, const QString& path, QString* 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return Fail(error, file.errorString());
   const QByteArray text = ReportText(report).toUtf8();
-  if (file.write(text) != text.size() || !CommitWhole(file)) return Fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+  if (file.write(text) != text.size() || !CommitWhole(file))
+    return Fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
   return true;
 }
 
@@ -465,7 +466,8 @@ bool WriteReportPdf(const FeatureReport& report, const QString& path, QString* e
   if (!QFileInfo(path).absoluteDir().exists())
     return Fail(error, QStringLiteral("Cannot write %1: no such folder.").arg(path));
   QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return Fail(error, QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+  if (!out.open(QIODevice::WriteOnly))
+    return Fail(error, QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
   QPdfWriter writer(&out);
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));

@@ -332,7 +332,8 @@ class RecordingLibrary : public automation::DispatchObject<RecordingLibrary> {
 
 TEST(MeasureInterface, UnknownToleranceKeyWritesAnEmptyKeyWithZeros) {
   auto recorder = std::make_shared<RecordingLibrary>();
-  const test::ScopedClass library(QString::fromLatin1(host::kFeatureLibraryProgId), [recorder] { return recorder; });
+  const test::ScopedClass library(QString::fromLatin1(host::kFeatureLibraryProgId),
+                                  [recorder] { return recorder; });
   Measure measure;
   EXPECT_EQ(measure.Kestor(), ObjectRef(recorder));
   measure.SetTolerance(QStringLiteral("Q+TOL"), 0.3);
@@ -402,8 +403,12 @@ TEST(MeasureInterface, InitializeReportsFailuresAndAnswersFalse) {
     }
   };
   const std::vector<InitFailure> cases = {
-      {"wizard refuses", [](AgentOnHost& job, HostClasses&) { job.windows.Script().initializeResult = false; },
-       {5000}, {119046}, "Corvimo.Measure", false},
+      {"wizard refuses",
+       [](AgentOnHost& job, HostClasses&) { job.windows.Script().initializeResult = false; },
+       {5000},
+       {119046},
+       "Corvimo.Measure",
+       false},
       {"library class missing", [](AgentOnHost&, HostClasses& classes) { classes.library.Set(std::nullopt); },
        {429},
        {0},

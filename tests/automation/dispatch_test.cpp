@@ -212,7 +212,8 @@ TEST(ScopedClass, PutsBackWhatWasThereAlsoWhenTheScopeThrows) {
     throw std::runtime_error("a test that fails half-way");
   };
   EXPECT_THROW(throwHalfWay(), std::runtime_error);
-  EXPECT_EQ(Get(CreateObject("Test.Kept"), "Name"), Variant("counter"));  // the first factory, not the empty one
+  // The first factory, not the empty one.
+  EXPECT_EQ(Get(CreateObject("Test.Kept"), "Name"), Variant("counter"));
   EXPECT_FALSE(IsClassRegistered("Test.Added"));
   EXPECT_FALSE(IsClassRegistered("Test.NeverThere"));
 }

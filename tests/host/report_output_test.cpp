@@ -139,7 +139,8 @@ TEST(ReportOutput, WritersFailOnAFullDiskAndLeaveNoCutFile) {
     QString error;
     EXPECT_FALSE(corvimo::test::OnAFullDisk([&] { return c.write(path, &error); }));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(QDir(folder.path()).isEmpty()) << QDir(folder.path()).entryList(QDir::Files).join(u' ').toStdString();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty())
+        << QDir(folder.path()).entryList(QDir::Files).join(u' ').toStdString();
   }
 }
 

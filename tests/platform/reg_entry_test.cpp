@@ -128,8 +128,8 @@ TEST_F(RegEntryTest, ReadOnlyHiveMeansNoKeyCanBeOpenedOrWritten) {
 TEST_F(RegEntryTest, AWriteOnAFullDiskRaisesAndKeepsTheValue) {
   RegEntry entry;
   entry.OpenKey(QStringLiteral("Common"));
-  const AutomationError set =
-      OnAFullDisk([&] { return Raised([&] { entry.SetString(QStringLiteral("Name"), QStringLiteral("x")); }); });
+  const AutomationError set = OnAFullDisk(
+      [&] { return Raised([&] { entry.SetString(QStringLiteral("Name"), QStringLiteral("x")); }); });
   EXPECT_EQ(set.Number(), 5002);
   EXPECT_EQ(set.Description(), RegistryMessage(110003, QStringLiteral("Name")));
   EXPECT_EQ(entry.GetString(QStringLiteral("Name")), QStringLiteral("common"));

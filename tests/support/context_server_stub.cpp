@@ -39,6 +39,7 @@ class Server : public automation::Dispatch {
 }  // namespace
 
 ContextServerStub::ContextServerStub(QStringList contexts)
-    : server_(QStringLiteral("Halvory.Application"), [contexts] { return std::make_shared<Server>(contexts); }) {}
+    : server_(QStringLiteral("Halvory.Application"),
+              [contexts] { return std::make_shared<Server>(contexts); }) {}
 
 }  // namespace corvimo::test

@@ -28,7 +28,8 @@ ScopedFullDisk::ScopedFullDisk(rlim_t bytes) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  if (::sigaction(SIGXFSZ, &ignore, &previousAction_) != 0 || ::getrlimit(RLIMIT_FSIZE, &previousLimit_) != 0) {
+  if (::sigaction(SIGXFSZ, &ignore, &previousAction_) != 0 ||
+      ::getrlimit(RLIMIT_FSIZE, &previousLimit_) != 0) {
     throw std::runtime_error("cannot limit the size of files");
   }
   // Only the soft limit: lowering the hard one could not be undone by a

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QString>
 #include <utility>
 
 // Files that cannot be written, for tests of what the code does when a write

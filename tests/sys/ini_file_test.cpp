@@ -162,13 +162,17 @@ TEST(IniFile, AFailedWriteReportsFailureAndKeepsTheOldFile) {
     bool fileStays;
   };
   const auto write = [](const QString& path) {
-    return WriteProfileString(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("a longer value"));
+    return WriteProfileString(path, QStringLiteral("A"), QStringLiteral("k"),
+                              QStringLiteral("a longer value"));
   };
   const Case cases[] = {
       {"on a full disk",
-       [&](const QString& folder) { return OnAFullDisk([&] { return write(folder + QStringLiteral("/Part.ini")); }); },
+       [&](const QString& folder) {
+         return OnAFullDisk([&] { return write(folder + QStringLiteral("/Part.ini")); });
+       },
        true},
-      {"under a file", [&](const QString& folder) { return write(PathThroughFile(folder, QStringLiteral("Part.ini"))); },
+      {"under a file",
+       [&](const QString& folder) { return write(PathThroughFile(folder, QStringLiteral("Part.ini"))); },
        true},
       {"into a folder that has gone",
        [&](const QString& folder) {

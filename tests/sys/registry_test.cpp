@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <functional>
 
 #include "support/failing_files.h"
@@ -96,8 +95,8 @@ TEST(Registry, AWriteOnAFullDiskFailsAndKeepsTheHive) {
 
 TEST(Registry, AHiveWhoseFolderIsAFileCannotBeWritten) {
   ScopedRegistry registry;
-  ScopedEnvironmentVariable path("CORVIMO_REGISTRY",
-                                 QFile::encodeName(PathThroughFile(registry.Folder(), QStringLiteral("registry.reg"))));
+  const QString underAFile = PathThroughFile(registry.Folder(), QStringLiteral("registry.reg"));
+  ScopedEnvironmentVariable path("CORVIMO_REGISTRY", QFile::encodeName(underAFile));
   QString key;
   EXPECT_EQ(reg::CreateKey(kLm, QStringLiteral("SOFTWARE\\Tarnwick"), key), Status::WriteFailed);
   EXPECT_EQ(reg::SetStringValue(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE"), QStringLiteral("x"),
