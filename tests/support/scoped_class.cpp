@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "host/core_data.h"
+#include "host/feature_library.h"
+#include "host/host_classes.h"
+
 namespace corvimo::test {
 namespace {
 
@@ -26,6 +30,12 @@ ScopedClass::ScopedClass(QString progId)
 ScopedClass::~ScopedClass() { Put(progId_, std::move(previous_)); }
 
 void ScopedClass::Set(std::optional<automation::ClassFactory> factory) { Put(progId_, std::move(factory)); }
+
+ScopedHostClasses::ScopedHostClasses()
+    : coreData_(QString::fromLatin1(host::kCoreDataProgId)),
+      library_(QString::fromLatin1(host::kFeatureLibraryProgId)) {
+  host::RegisterHostClasses();
+}
 
 ScopedClassResolver::ScopedClassResolver(Resolver resolver) : ScopedClassResolver() {
   automation::SetClassResolver(std::move(resolver));

@@ -34,6 +34,18 @@ class ScopedClass {
   std::optional<automation::ClassFactory> previous_;
 };
 
+// The simulated host's own classes (core data, feature command library)
+// registered for the scope, as the host registers them; whatever was
+// registered under their ProgIDs before comes back after.
+class ScopedHostClasses {
+ public:
+  ScopedHostClasses();
+
+ private:
+  ScopedClass coreData_;
+  ScopedClass library_;
+};
+
 // The resolver consulted for classes with no factory, likewise.
 class ScopedClassResolver {
  public:
