@@ -29,9 +29,18 @@ void UnregisterClass(const QString& progId) { TheRegistry().factories.remove(Key
 
 bool IsClassRegistered(const QString& progId) { return TheRegistry().factories.contains(KeyOf(progId)); }
 
+std::optional<ClassFactory> RegisteredFactory(const QString& progId) {
+  const Registry& registry = TheRegistry();
+  const auto it = registry.factories.constFind(KeyOf(progId));
+  if (it == registry.factories.constEnd()) return std::nullopt;
+  return *it;
+}
+
 void SetClassResolver(std::function<ObjectRef(const QString&)> resolver) {
   TheRegistry().resolver = std::move(resolver);
 }
+
+std::function<ObjectRef(const QString&)> CurrentClassResolver() { return TheRegistry().resolver; }
 
 ObjectRef CreateObject(const QString& progId) {
   Registry& registry = TheRegistry();

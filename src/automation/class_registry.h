@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Objects are created by ProgID, as the host creates the agent and the agent
 // creates the host's core-data object and feature command library. In-process
@@ -19,10 +20,14 @@ using ClassFactory = std::function<ObjectRef()>;
 void RegisterClass(const QString& progId, ClassFactory factory);
 void UnregisterClass(const QString& progId);
 bool IsClassRegistered(const QString& progId);
+// The factory registered for a ProgID, nullopt when there is none: what a
+// caller that replaces a class for a while puts back afterwards.
+std::optional<ClassFactory> RegisteredFactory(const QString& progId);
 
 // Consulted for a ProgID with no in-process factory; returns an empty
 // reference when it cannot provide the object either.
 void SetClassResolver(std::function<ObjectRef(const QString& progId)> resolver);
+std::function<ObjectRef(const QString& progId)> CurrentClassResolver();
 
 // A new object of the class; raises 429 when no class is registered under
 // that name or the factory returns nothing.

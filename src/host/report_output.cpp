@@ -134,6 +134,17 @@ bool Fail(QString* error, const QString& text) {
   return false;
 }
 
+// Puts a saved file in place only when every byte reached the disk. The
+// explicit flush matters: a write the disk refuses while the file is being
+// closed does not make commit() fail, and a cut report would replace the old.
+bool CommitWhole(QSaveFile& file) {
+  if (!file.flush()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
 // --- the page --------------------------------------------------------------
 
 // A piece of the page with a fixed height that is never split across pages.
@@ -418,8 +429,9 @@ void PaintReportPage(QPainter& painter, const FeatureReport& report, int width, 
 bool WriteReportText(const FeatureReport& report, const QString& path, QString* error) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return Fail(error, file.errorString());
-  file.write(ReportText(report).toUtf8());
-  if (!file.commit()) return Fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+  const QByteArray text = ReportText(report).toUtf8();
+  if (file.write(text) != text.size() || !CommitWhole(file))
+    return Fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
   return true;
 }
 
@@ -441,7 +453,10 @@ bool WriteReportPng(const FeatureReport& report, const QString& path, QString* e
     const QString file =
         i == 0 ? path
                : info.dir().filePath(QStringLiteral("%1-page%2.png").arg(info.completeBaseName()).arg(i + 1));
-    if (!image.save(file, "PNG")) return Fail(error, QStringLiteral("Cannot write %1.").arg(file));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !CommitWhole(out)) {
+      return Fail(error, QStringLiteral("Cannot write %1.").arg(file));
+    }
     if (i > 0 && morePages != nullptr) *morePages << file;
   }
   return true;
@@ -450,7 +465,10 @@ bool WriteReportPng(const FeatureReport& report, const QString& path, QString* e
 bool WriteReportPdf(const FeatureReport& report, const QString& path, QString* error) {
   if (!QFileInfo(path).absoluteDir().exists())
     return Fail(error, QStringLiteral("Cannot write %1: no such folder.").arg(path));
-  QPdfWriter writer(path);
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly))
+    return Fail(error, QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+  QPdfWriter writer(&out);
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   writer.setResolution(96);
@@ -467,7 +485,7 @@ bool WriteReportPdf(const FeatureReport& report, const QString& path, QString* e
     PaintPage(painter, pages[i], static_cast<int>(i + 1), static_cast<int>(pages.size()), fonts, area.width(),
               area.height());
   }
-  if (!painter.end()) return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
+  if (!painter.end() || !CommitWhole(out)) return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
   return true;
 }
 

@@ -4,7 +4,6 @@
 #include "forms/event_loop.h"
 #include "forms/form.h"
 #include "host/feature_library.h"
-#include "host/host_classes.h"
 #include "support/modal_fallback.h"
 #include "text/frm_message_box.h"
 #include "text/message_box.h"
@@ -160,24 +159,27 @@ class HookedLibrary final : public automation::Dispatch {
 
 }  // namespace
 
-LibraryHook::LibraryHook(Hook hook) : hook_(std::make_shared<Hook>(std::move(hook))) {
-  automation::RegisterClass(QString::fromLatin1(host::kFeatureLibraryProgId),
-                            [hook = hook_] { return std::make_shared<HookedLibrary>(hook); });
+LibraryHook::LibraryHook(Hook hook)
+    : hook_(std::make_shared<Hook>(std::move(hook))),
+      library_(QString::fromLatin1(host::kFeatureLibraryProgId),
+               [hook = hook_] { return std::make_shared<HookedLibrary>(hook); }) {}
+
+// A library still held by an agent calls no hook of a test that is over.
+LibraryHook::~LibraryHook() { *hook_ = nullptr; }
+
+namespace {
+
+WindowFactory ScriptedFactory(const std::shared_ptr<WindowScript>& script) {
+  return {[script] { return std::unique_ptr<WizardWindow>(std::make_unique<ScriptedWizard>(script)); },
+          [script] { return std::unique_ptr<ReportWindow>(std::make_unique<ScriptedReport>(script)); }};
 }
 
-LibraryHook::~LibraryHook() {
-  // A library still held by an agent calls no hook of a test that is over.
-  *hook_ = nullptr;
-  host::RegisterHostClasses();
-}
+}  // namespace
 
-ScriptedWindows::ScriptedWindows() : script_(std::make_shared<WindowScript>()) {
-  std::shared_ptr<WindowScript> script = script_;
-  SetWindowFactory({[script] { return std::unique_ptr<WizardWindow>(std::make_unique<ScriptedWizard>(script)); },
-                    [script] { return std::unique_ptr<ReportWindow>(std::make_unique<ScriptedReport>(script)); }});
-}
+ScriptedWindows::ScriptedWindows()
+    : script_(std::make_shared<WindowScript>()), factory_(ScriptedFactory(script_)) {}
 
-ScriptedWindows::~ScriptedWindows() { SetWindowFactory(DefaultWindowFactory()); }
+ScriptedWindows::~ScriptedWindows() = default;
 
 Action Next() {
   return [](const ObjectRef& agent) { automation::Let(agent, QStringLiteral("Advance"), Variant(true)); };

@@ -9,6 +9,8 @@
 #include "host/simulated_host.h"
 #include "support/host_installation.h"
 #include "support/modal_answers.h"
+#include "support/scoped_class.h"
+#include "support/scoped_window_factory.h"
 
 #include <QString>
 #include <QStringList>
@@ -72,6 +74,7 @@ class ScriptedWindows {
 
  private:
   std::shared_ptr<WindowScript> script_;
+  test::ScopedWindowFactory factory_;  // after script_, which its windows share
 };
 
 // Operator actions by member name.
@@ -86,7 +89,7 @@ Action SetThenNext(std::function<void(const automation::ObjectRef&)> set);
 // before the library does: to record what the library is given at a call,
 // or to raise in the library's place. Installed as the library's ProgID
 // while it lives (create it after the simulated host, which registers its
-// own classes); the host's own class comes back afterwards.
+// own classes); the class that was there before comes back afterwards.
 class LibraryHook {
  public:
   // Runs before each call on the library; may raise.
@@ -99,6 +102,7 @@ class LibraryHook {
 
  private:
   std::shared_ptr<Hook> hook_;
+  test::ScopedClass library_;
 };
 
 // A host installation, the simulated host on it and a Measure the test owns.

@@ -7,10 +7,12 @@
 #include "automation/error.h"
 #include "forms/forms.h"
 #include "host/core_data_store.h"
-#include "host/host_classes.h"
+#include "host/core_data.h"
+#include "host/feature_library.h"
 #include "support/automation_errors.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
+#include "support/scoped_class.h"
 #include "text/string_res.h"
 #include "touch/form_keypad.h"
 
@@ -330,11 +332,11 @@ class RecordingLibrary : public automation::DispatchObject<RecordingLibrary> {
 
 TEST(MeasureInterface, UnknownToleranceKeyWritesAnEmptyKeyWithZeros) {
   auto recorder = std::make_shared<RecordingLibrary>();
-  automation::RegisterClass(QStringLiteral("KestorLibrary.KestorLibrary"), [recorder] { return recorder; });
+  const test::ScopedClass library(QString::fromLatin1(host::kFeatureLibraryProgId),
+                                  [recorder] { return recorder; });
   Measure measure;
   EXPECT_EQ(measure.Kestor(), ObjectRef(recorder));
   measure.SetTolerance(QStringLiteral("Q+TOL"), 0.3);
-  host::RegisterHostClasses();
   ASSERT_EQ(recorder->calls.size(), 1u);
   EXPECT_EQ(recorder->calls[0][0], Variant(QString()));
   EXPECT_EQ(recorder->calls[0][1], Variant(0.0));
@@ -373,9 +375,15 @@ TEST(MeasureInterface, HostCallsReachTheWizard) {
 
 // Initialize reports each failure as an error event (kind 9: number, source,
 // description) and answers False.
+// The host's classes, as a case may replace or take them out for itself.
+struct HostClasses {
+  test::ScopedClass library{QString::fromLatin1(host::kFeatureLibraryProgId)};
+  test::ScopedClass coreData{QString::fromLatin1(host::kCoreDataProgId)};
+};
+
 struct InitFailure {
   const char* what;
-  std::function<void(AgentOnHost&)> arrange;
+  std::function<void(AgentOnHost&, HostClasses&)> arrange;
   std::vector<long> numbers;
   std::vector<std::int32_t> strings;  // the description's string number, 0: any text
   const char* source;                  // of the first event
@@ -395,27 +403,28 @@ TEST(MeasureInterface, InitializeReportsFailuresAndAnswersFalse) {
     }
   };
   const std::vector<InitFailure> cases = {
-      {"wizard refuses", [](AgentOnHost& job) { job.windows.Script().initializeResult = false; }, {5000}, {119046},
-       "Corvimo.Measure", false},
-      {"library class missing",
-       [](AgentOnHost&) { automation::UnregisterClass(QStringLiteral("KestorLibrary.KestorLibrary")); },
+      {"wizard refuses",
+       [](AgentOnHost& job, HostClasses&) { job.windows.Script().initializeResult = false; },
+       {5000},
+       {119046},
+       "Corvimo.Measure",
+       false},
+      {"library class missing", [](AgentOnHost&, HostClasses& classes) { classes.library.Set(std::nullopt); },
        {429},
        {0},
        "Corvimo.Measure (",
        true},
       {"library not ready",
-       [](AgentOnHost&) {
-         automation::RegisterClass(QStringLiteral("KestorLibrary.KestorLibrary"),
-                                   [] { return std::make_shared<FailingInitialize>(); });
+       [](AgentOnHost&, HostClasses& classes) {
+         classes.library.Set([] { return std::make_shared<FailingInitialize>(); });
        },
        {5000, 91},
        {119043, 0},
        "Corvimo.Measure",
        true},
       {"core data not ready",
-       [](AgentOnHost&) {
-         automation::RegisterClass(QStringLiteral("DravelCoreData.DravelCoreData"),
-                                   [] { return std::make_shared<FailingInitialize>(); });
+       [](AgentOnHost&, HostClasses& classes) {
+         classes.coreData.Set([] { return std::make_shared<FailingInitialize>(); });
        },
        {5000, 91},
        {119044, 0},
@@ -425,9 +434,9 @@ TEST(MeasureInterface, InitializeReportsFailuresAndAnswersFalse) {
   for (const InitFailure& c : cases) {
     SCOPED_TRACE(c.what);
     AgentOnHost job;
-    c.arrange(job);
+    HostClasses classes;  // after the host, which registers them
+    c.arrange(job, classes);
     EXPECT_FALSE(job.Initialize(QStringLiteral("CIRCLE")));
-    host::RegisterHostClasses();
     EXPECT_FALSE(job.measure->HasWizard());
     EXPECT_EQ(Get(job.agent, QStringLiteral("Context")).ToObject() == nullptr, c.releasesAll);
     const auto& events = job.host->Context()->MonitorEvents();

@@ -12,6 +12,7 @@
 #include "support/message_answers.h"
 #include "support/modal_answers.h"
 #include "support/printers.h"
+#include "support/scoped_class.h"
 #include "text/frm_message_box.h"
 #include "text/string_res.h"
 
@@ -363,10 +364,10 @@ TEST(StepMachine, AFailedJobIsReportedAlsoWhenItsMessageCannotBeShown) {
     automation::Raise(91, QStringLiteral("FormBoltHole"), QStringLiteral("No library"));
   };
   forms::Screen::SetForTesting(1280, 1024, 15);
-  automation::RegisterClass(QStringLiteral("Halvory.Application"), [] { return automation::ObjectRef(); });
+  const test::ScopedClass noServer(QString::fromLatin1(host::kContextServerProgId),
+                                   [] { return automation::ObjectRef(); });
   ASSERT_TRUE(job.Initialize(QStringLiteral("CIRCLE")));
   const bool ended = job.RunToEnd();
-  host::RegisterContextServer();
   forms::Screen::ResetForTesting();
   ASSERT_TRUE(ended);
   EXPECT_EQ(job.host->Context()->AgentCompletion(), std::optional<bool>(true));

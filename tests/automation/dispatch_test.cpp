@@ -3,15 +3,19 @@
 #include "automation/class_registry.h"
 #include "support/automation_errors.h"
 #include "support/printers.h"
+#include "support/scoped_class.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 using namespace corvimo::automation;
 using corvimo::test::ErrorOf;
+using corvimo::test::ScopedClass;
+using corvimo::test::ScopedClassResolver;
 
 namespace {
 
@@ -170,25 +174,8 @@ TEST(Dispatch, EachDeclaredHalfTakesTheNextId) {
   EXPECT_EQ(Counter::Members().KindAt(5), CallKind::PropertyLet);
 }
 
-namespace {
-
-// Registers a class for one test and removes it afterwards, so the process-wide
-// registry is left as it was found.
-class RegisteredClass {
- public:
-  RegisteredClass(const QString& progId, ClassFactory factory) : progId_(progId) {
-    RegisterClass(progId, std::move(factory));
-  }
-  ~RegisteredClass() { UnregisterClass(progId_); }
-
- private:
-  QString progId_;
-};
-
-}  // namespace
-
 TEST(CreateObject, FindsTheClassByProgIdInAnyCase) {
-  RegisteredClass counter("Test.Counter", [] { return std::make_shared<Counter>(); });
+  ScopedClass counter("Test.Counter", [] { return std::make_shared<Counter>(); });
   for (const char* progId : {"Test.Counter", "TEST.COUNTER", "test.counter", " Test.Counter "}) {
     const ObjectRef object = CreateObject(progId);
     ASSERT_NE(object, nullptr) << progId;
@@ -198,27 +185,71 @@ TEST(CreateObject, FindsTheClassByProgIdInAnyCase) {
 }
 
 TEST(CreateObject, UnknownOrFailingClassRaises429) {
-  RegisteredClass broken("Test.Broken", [] { return ObjectRef(); });
+  ScopedClass broken("Test.Broken", [] { return ObjectRef(); });
   EXPECT_EQ(ErrorOf([] { CreateObject("Test.NoSuchClass"); }), errc::CannotCreateObject);
   EXPECT_EQ(ErrorOf([] { CreateObject(""); }), errc::CannotCreateObject);
   EXPECT_EQ(ErrorOf([] { CreateObject("Test.Broken"); }), errc::CannotCreateObject);
   {
-    RegisteredClass gone("Test.Gone", [] { return std::make_shared<Counter>(); });
+    ScopedClass gone("Test.Gone", [] { return std::make_shared<Counter>(); });
   }
   EXPECT_FALSE(IsClassRegistered("test.gone"));
   EXPECT_EQ(ErrorOf([] { CreateObject("Test.Gone"); }), errc::CannotCreateObject);
 }
 
+// A class replaced, taken out or added for a scope is as it was after it,
+// also when the scope ends by an exception, and nested guards of one class
+// put back in turn.
+TEST(ScopedClass, PutsBackWhatWasThereAlsoWhenTheScopeThrows) {
+  ScopedClass kept("Test.Kept", [] { return std::make_shared<Counter>(); });
+  const auto throwHalfWay = [] {
+    ScopedClass replaced("TEST.KEPT", [] { return ObjectRef(); });
+    ScopedClass again("Test.Kept");
+    again.Set(std::nullopt);
+    ScopedClass added("Test.Added", [] { return std::make_shared<Counter>(); });
+    ScopedClass neverThere("Test.NeverThere", std::nullopt);
+    EXPECT_FALSE(IsClassRegistered("Test.Kept"));
+    EXPECT_TRUE(IsClassRegistered("Test.Added"));
+    throw std::runtime_error("a test that fails half-way");
+  };
+  EXPECT_THROW(throwHalfWay(), std::runtime_error);
+  // The first factory, not the empty one.
+  EXPECT_EQ(Get(CreateObject("Test.Kept"), "Name"), Variant("counter"));
+  EXPECT_FALSE(IsClassRegistered("Test.Added"));
+  EXPECT_FALSE(IsClassRegistered("Test.NeverThere"));
+}
+
+TEST(ScopedClassResolver, PutsBackTheResolverThatWasThere) {
+  const auto answering = [](std::int32_t value) {
+    return [value](const QString&) -> ObjectRef {
+      auto counter = std::make_shared<Counter>();
+      counter->value = value;
+      return counter;
+    };
+  };
+  {
+    ScopedClassResolver outer(answering(1));
+    {
+      ScopedClassResolver inner(answering(2));
+      EXPECT_EQ(Get(CreateObject("Test.Remote"), "Value"), Variant(2));
+    }
+    EXPECT_EQ(Get(CreateObject("Test.Remote"), "Value"), Variant(1));
+    ScopedClassResolver remembered;
+    SetClassResolver(nullptr);  // as code under test may do
+  }
+  EXPECT_EQ(ErrorOf([] { CreateObject("Test.Remote"); }), errc::CannotCreateObject);
+}
+
 TEST(CreateObject, AskTheResolverForUnregisteredClasses) {
-  RegisteredClass local("Test.Local", [] { return std::make_shared<Counter>(); });
+  ScopedClass local("Test.Local", [] { return std::make_shared<Counter>(); });
   QStringList asked;
-  SetClassResolver([&](const QString& progId) -> ObjectRef {
-    asked << progId;
-    return progId == QStringLiteral("Test.Remote") ? std::make_shared<Counter>() : nullptr;
-  });
-  EXPECT_NE(CreateObject("Test.Remote"), nullptr);
-  EXPECT_EQ(ErrorOf([] { CreateObject("Test.Elsewhere"); }), errc::CannotCreateObject);
-  EXPECT_NE(CreateObject("Test.Local"), nullptr);
-  SetClassResolver(nullptr);
+  {
+    ScopedClassResolver resolver([&](const QString& progId) -> ObjectRef {
+      asked << progId;
+      return progId == QStringLiteral("Test.Remote") ? std::make_shared<Counter>() : nullptr;
+    });
+    EXPECT_NE(CreateObject("Test.Remote"), nullptr);
+    EXPECT_EQ(ErrorOf([] { CreateObject("Test.Elsewhere"); }), errc::CannotCreateObject);
+    EXPECT_NE(CreateObject("Test.Local"), nullptr);
+  }
   EXPECT_EQ(asked, (QStringList{"Test.Remote", "Test.Elsewhere"}));  // registered classes come first
 }

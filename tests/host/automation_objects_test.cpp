@@ -5,8 +5,8 @@
 #include "automation/error.h"
 #include "support/automation_errors.h"
 #include "host/core_data.h"
-#include "host/host_classes.h"
 #include "host/virtual_cmm.h"
+#include "support/scoped_class.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +29,6 @@ using corvimo::test::ErrorOf;
 class HostObjects : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterHostClasses();
     store = CoreDataStore::Create();
     library = automation::CreateObject(QStringLiteral("KestorLibrary.KestorLibrary"));
     core = automation::CreateObject(QStringLiteral("dravelcoredata.dravelcoredata"));
@@ -62,6 +61,7 @@ class HostObjects : public ::testing::Test {
     return texts;
   }
 
+  corvimo::test::ScopedHostClasses classes;  // before the objects made of them
   std::shared_ptr<CoreDataStore> store;
   ObjectRef library;
   ObjectRef core;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "automation/class_registry.h"
+#include "support/scoped_class.h"
 
 namespace corvimo::host {
 namespace {
@@ -31,6 +32,7 @@ TEST(ContextServer, AnswersOnlyTheContextsItHas) {
       {{QStringLiteral("Brevallo\\Online"), QStringLiteral("Brevallo\\Offline")}, true, true},
       {{QStringLiteral("Brevallo")}, false, false},
   };
+  const test::ScopedClass registered(QString::fromLatin1(kContextServerProgId));
   for (const Case& c : cases) {
     RegisterContextServer(c.configured);
     EXPECT_EQ(Ask("Brevallo\\Online") != nullptr, c.online)
@@ -38,10 +40,10 @@ TEST(ContextServer, AnswersOnlyTheContextsItHas) {
     EXPECT_EQ(Ask("Brevallo\\Offline") != nullptr, c.offline)
         << c.configured.join(QLatin1Char(';')).toStdString();
   }
-  automation::UnregisterClass(QString::fromLatin1(kContextServerProgId));
 }
 
 TEST(ContextServer, ContextCarriesItsNameAndNothingIsNothing) {
+  const test::ScopedClass registered(QString::fromLatin1(kContextServerProgId));
   RegisterContextServer({QStringLiteral("Brevallo\\Offline")});
   const ObjectRef server = CreateObject(QString::fromLatin1(kContextServerProgId));
   const Variant found = Call(server, QStringLiteral("GetContext"), {Variant("brevallo\\offline")});
@@ -52,7 +54,6 @@ TEST(ContextServer, ContextCarriesItsNameAndNothingIsNothing) {
   const Variant missing = Call(server, QStringLiteral("GetContext"), {Variant("Brevallo\\Online")});
   EXPECT_TRUE(missing.IsObject());
   EXPECT_EQ(missing.ToObject(), nullptr);
-  automation::UnregisterClass(QString::fromLatin1(kContextServerProgId));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "automation/class_registry.h"
 #include "automation/error.h"
 #include "host/core_data_store.h"
+#include "support/scoped_class.h"
 
 namespace corvimo::host {
 namespace {
@@ -350,12 +351,12 @@ TEST_F(ContextTest, PropertiesAnswerAsConfigured) {
 TEST(ContextClass, CreatedByProgIdWithRegisteredSettings) {
   ContextSettings settings;
   settings.language = 1036;
+  const test::ScopedClass context(QString::fromLatin1(kContextProgId));
   RegisterContextClass(settings);
   const ObjectRef a = CreateObject(QString::fromLatin1(kContextProgId));
   const ObjectRef b = CreateObject(QStringLiteral("corvimo.simhost.context"));
   EXPECT_NE(a, b);
   EXPECT_EQ(Get(a, QStringLiteral("Language")).ToLong(), 1036);
-  automation::UnregisterClass(QString::fromLatin1(kContextProgId));
 }
 
 }  // namespace

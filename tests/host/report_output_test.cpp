@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "host/simulated_host.h"
+#include "support/failing_files.h"
 
 namespace corvimo::host {
 namespace {
@@ -114,6 +116,32 @@ TEST(ReportOutput, WritersSayWhyTheyFail) {
   error.clear();
   EXPECT_FALSE(WriteReportPdf(report, nowhere + QStringLiteral(".pdf"), &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// On a full disk every writer says it failed, and no report file is left
+// that looks written but is cut short.
+TEST(ReportOutput, WritersFailOnAFullDiskAndLeaveNoCutFile) {
+  const FeatureReport report = ReportWith("ANPMDO:X");
+  struct Case {
+    const char* name;
+    std::function<bool(const QString& path, QString* error)> write;
+  };
+  const Case cases[] = {
+      {"BC7.txt", [&](const QString& path, QString* error) { return WriteReportText(report, path, error); }},
+      {"BC7.png",
+       [&](const QString& path, QString* error) { return WriteReportPng(report, path, error, nullptr); }},
+      {"BC7.pdf", [&](const QString& path, QString* error) { return WriteReportPdf(report, path, error); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString::fromLatin1(c.name));
+    QString error;
+    EXPECT_FALSE(corvimo::test::OnAFullDisk([&] { return c.write(path, &error); }));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty())
+        << QDir(folder.path()).entryList(QDir::Files).join(u' ').toStdString();
+  }
 }
 
 TEST(ReportOutput, ReportFileNamesKeepOnlySafeCharacters) {

@@ -6,6 +6,7 @@
 
 #include "automation/error.h"
 #include "support/automation_errors.h"
+#include "support/failing_files.h"
 #include "support/scoped_registry.h"
 
 using corvimo::automation::AutomationError;
@@ -14,6 +15,7 @@ using corvimo::automation::Variant;
 using corvimo::platform::RegEntry;
 using corvimo::platform::RegistryMessage;
 using corvimo::platform::SetRegistryMessageSource;
+using corvimo::test::OnAFullDisk;
 using corvimo::test::Raised;
 using corvimo::test::ScopedRegistry;
 
@@ -119,6 +121,20 @@ TEST_F(RegEntryTest, ReadOnlyHiveMeansNoKeyCanBeOpenedOrWritten) {
   EXPECT_EQ(Raised([&] { entry.OpenKey(QStringLiteral("Common")); }).Number(), 5001);
   EXPECT_FALSE(entry.TestKey(QStringLiteral("Common")));
   EXPECT_EQ(Raised([&] { entry.CreateKey(QStringLiteral("Common")); }).Number(), 5000);
+}
+
+// A write the disk has no room for raises the same error as one the hive
+// refuses, and leaves the value as it was.
+TEST_F(RegEntryTest, AWriteOnAFullDiskRaisesAndKeepsTheValue) {
+  RegEntry entry;
+  entry.OpenKey(QStringLiteral("Common"));
+  const AutomationError set = OnAFullDisk(
+      [&] { return Raised([&] { entry.SetString(QStringLiteral("Name"), QStringLiteral("x")); }); });
+  EXPECT_EQ(set.Number(), 5002);
+  EXPECT_EQ(set.Description(), RegistryMessage(110003, QStringLiteral("Name")));
+  EXPECT_EQ(entry.GetString(QStringLiteral("Name")), QStringLiteral("common"));
+  entry.SetString(QStringLiteral("Name"), QStringLiteral("x"));
+  EXPECT_EQ(entry.GetString(QStringLiteral("Name")), QStringLiteral("x"));
 }
 
 TEST_F(RegEntryTest, FlagsAndEmptyTextFollowTheSystemsRules) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "automation/error.h"
+#include "support/failing_files.h"
 #include "support/scoped_registry.h"
 
 using corvimo::automation::AutomationError;
@@ -70,6 +71,15 @@ TEST(Settings, IniReadsAndWrites) {
   EXPECT_EQ(WriteIniString(dir.filePath(QStringLiteral("missing/Part.ini")), QStringLiteral("A"),
                            QStringLiteral("k"), QStringLiteral("v")),
             0);
+
+  // A full disk: the write says so and the file keeps what it had.
+  EXPECT_EQ(corvimo::test::OnAFullDisk([&] {
+              return WriteIniString(file, settings::kLastSeqUsedSection, QStringLiteral("MeasureCircle"),
+                                    QStringLiteral("6"));
+            }),
+            0);
+  EXPECT_EQ(ReadIniString(file, settings::kLastSeqUsedSection, QStringLiteral("MeasureCircle")),
+            QStringLiteral("5"));
 }
 
 // A path of blanks is no file: reading finds nothing and writing writes

@@ -1,9 +1,17 @@
 #include "platform/text_fit.h"
 
+#include "forms/check_box.h"
+#include "forms/command_button.h"
+#include "forms/form.h"
+#include "forms/frame.h"
+#include "forms/label.h"
+#include "forms/option_button.h"
 #include "sys/locale.h"
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QStyle>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +48,45 @@ TEST(TextFit, FittingFontSizeIsTheLargestThatFits) {
   EXPECT_FALSE(CaptionFits(Font(fitting + 0.25), text, room));
   // Nothing fits: the smallest.
   EXPECT_EQ(FittingFontSize(Font(12), text, QSize(5, 5), 12, 8), 8);
+}
+
+class RoomForm : public forms::Form {
+ public:
+  RoomForm() : Form(QStringLiteral("frmRoom")) { Move(0, 0, 6000, 4500); }
+  using Form::Add;
+};
+
+// Every window's caption checks measure against this room, so it is pinned
+// here by the style's own geometry: a caption beside a check box or option
+// button never runs under the indicator, a frame's title keeps a margin each
+// side, a button's caption stays inside its frame, a label has all of itself.
+TEST(TextFit, CaptionRoomIsWhatTheControlLeavesItsCaption) {
+  RoomForm form;
+  const auto* label = form.Add<forms::Label>(QStringLiteral("lblName"), {120, 120, 2400, 300});
+  const auto* check = form.Add<forms::CheckBox>(QStringLiteral("chkShow"), {120, 600, 2400, 300});
+  const auto* option = form.Add<forms::OptionButton>(QStringLiteral("optA"), {120, 1000, 2400, 300});
+  const auto* frame = form.Add<forms::Frame>(QStringLiteral("fraMode"), {120, 1400, 3000, 1500});
+  const auto* button = form.Add<forms::CommandButton>(QStringLiteral("cmdOK"), {3300, 120, 1200, 360});
+  EXPECT_EQ(CaptionRoom(*label).width(), label->Widget()->width());
+  EXPECT_EQ(CaptionRoom(*label).height(), label->Widget()->height());
+  EXPECT_EQ(CaptionRoom(*frame).width(), frame->Widget()->width() - 16);
+  EXPECT_EQ(CaptionRoom(*frame).height(), frame->Widget()->height());
+  struct Toggle {
+    const forms::Control* control;
+    QStyle::PixelMetric indicator;
+  };
+  for (const Toggle& t :
+       {Toggle{check, QStyle::PM_IndicatorWidth}, Toggle{option, QStyle::PM_ExclusiveIndicatorWidth}}) {
+    const QWidget* widget = t.control->Widget();
+    const QSize room = CaptionRoom(*t.control);
+    EXPECT_GT(room.width(), 0) << t.control->Name().toStdString();
+    EXPECT_LE(room.width(), widget->width() - widget->style()->pixelMetric(t.indicator, nullptr, widget))
+        << t.control->Name().toStdString();
+  }
+  const QSize buttonRoom = CaptionRoom(*button);
+  EXPECT_GT(buttonRoom.width(), 0);
+  EXPECT_LT(buttonRoom.width(), button->Widget()->width());
+  EXPECT_LT(buttonRoom.height(), button->Widget()->height());
 }
 
 TEST(TextFit, MinimumFontSizeFollowsTheUserLocale) {

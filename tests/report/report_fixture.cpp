@@ -34,7 +34,7 @@ void ReportWindowTest::SetUp() {
   forms::ResetBeepCount();
   agent::WindowFactory factory;
   factory.wizard = [] { return std::make_unique<agent::IdleWizard>(); };
-  agent::SetWindowFactory(factory);
+  windows_.emplace(factory);
 }
 
 void ReportWindowTest::TearDown() {
@@ -45,7 +45,7 @@ void ReportWindowTest::TearDown() {
   agent_.reset();
   host_.reset();
   install_.reset();
-  agent::SetWindowFactory(agent::DefaultWindowFactory());
+  windows_.reset();
   text::SetMessageBoxTouch(false);
   text::ResetStringResForTesting();
   sys::SetUserLocaleForTesting(0, QChar());

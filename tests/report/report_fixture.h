@@ -10,6 +10,7 @@
 #include "support/context_server_stub.h"
 #include "support/host_installation.h"
 #include "support/printers.h"
+#include "support/scoped_window_factory.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The report window's tests run it as the agent does: a real Measure,
@@ -103,6 +105,7 @@ class ReportWindowTest : public ::testing::Test {
 
  protected:
   test::ContextServerStub contextServer_;
+  std::optional<test::ScopedWindowFactory> windows_;  // from SetUp to TearDown
   std::unique_ptr<test::HostInstallation> install_;
   std::unique_ptr<host::SimulatedHost> host_;
   std::shared_ptr<agent::Measure> agent_;

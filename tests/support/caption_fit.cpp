@@ -1,5 +1,9 @@
 #include "caption_fit.h"
 
+#include <QFontMetrics>
+#include <QWidget>
+#include <optional>
+
 #include "forms/check_box.h"
 #include "forms/command_button.h"
 #include "forms/form.h"
@@ -9,18 +13,8 @@
 #include "forms/screen.h"
 #include "platform/text_fit.h"
 
-#include <QFontMetrics>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QWidget>
-
-#include <optional>
-
 namespace corvimo::test {
 namespace {
-
-// Room a frame leaves its title on the top border.
-constexpr int kFrameTitleMarginPixels = 8;
 
 struct Measure {
   QString caption;
@@ -28,26 +22,20 @@ struct Measure {
   bool wraps = false;
 };
 
-QSize ToggleRoom(const QWidget* widget, QStyle::SubElement contents) {
-  QStyleOptionButton option;
-  option.initFrom(widget);
-  option.rect = QRect(QPoint(0, 0), widget->size());
-  return widget->style()->subElementRect(contents, &option, widget).size();
-}
-
+// The caption of a control that shows one, measured against the room the
+// product's own layout rule gives it, so a window is checked as it is laid out.
 std::optional<Measure> MeasureOf(const forms::Control& control) {
-  const QWidget* widget = control.Widget();
-  if (widget == nullptr) return std::nullopt;
+  if (control.Widget() == nullptr) return std::nullopt;
+  const QSize room = platform::CaptionRoom(control);
   if (const auto* label = dynamic_cast<const forms::Label*>(&control))
-    return Measure{label->Caption(), widget->size(), label->WordWrap()};
+    return Measure{label->Caption(), room, label->WordWrap()};
   if (const auto* button = dynamic_cast<const forms::CommandButton*>(&control))
-    return Measure{button->Caption(), platform::CaptionRoom(control)};
+    return Measure{button->Caption(), room};
   if (const auto* option = dynamic_cast<const forms::OptionButton*>(&control))
-    return Measure{option->Caption(), ToggleRoom(widget, QStyle::SE_RadioButtonContents)};
+    return Measure{option->Caption(), room};
   if (const auto* check = dynamic_cast<const forms::CheckBox*>(&control))
-    return Measure{check->Caption(), ToggleRoom(widget, QStyle::SE_CheckBoxContents)};
-  if (const auto* frame = dynamic_cast<const forms::Frame*>(&control))
-    return Measure{frame->Caption(), widget->size() - QSize(2 * kFrameTitleMarginPixels, 0)};
+    return Measure{check->Caption(), room};
+  if (const auto* frame = dynamic_cast<const forms::Frame*>(&control)) return Measure{frame->Caption(), room};
   return std::nullopt;
 }
 

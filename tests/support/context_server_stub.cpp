@@ -38,13 +38,8 @@ class Server : public automation::Dispatch {
 
 }  // namespace
 
-ContextServerStub::ContextServerStub(QStringList contexts) {
-  automation::RegisterClass(QStringLiteral("Halvory.Application"),
-                            [contexts] { return std::make_shared<Server>(contexts); });
-}
-
-ContextServerStub::~ContextServerStub() {
-  automation::UnregisterClass(QStringLiteral("Halvory.Application"));
-}
+ContextServerStub::ContextServerStub(QStringList contexts)
+    : server_(QStringLiteral("Halvory.Application"),
+              [contexts] { return std::make_shared<Server>(contexts); }) {}
 
 }  // namespace corvimo::test

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+
+#include "support/failing_files.h"
 
 using corvimo::sys::IniText;
 using corvimo::sys::ReadProfileString;
 using corvimo::sys::WriteProfileString;
+using corvimo::test::OnAFullDisk;
+using corvimo::test::PathThroughFile;
+using corvimo::test::ReplaceFolderWithFile;
 
 namespace {
 
@@ -144,6 +151,55 @@ TEST(IniFile, WritesThatCannotHappenReportFailureAndChangeNothing) {
   QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup);
   EXPECT_FALSE(WriteProfileString(readOnly, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2")));
   EXPECT_EQ(ReadAll(readOnly), "[A]\nk=1\n");
+}
+
+// Writes that fail for real, as they fail for root too: the caller hears of
+// it, the old file stays as it was and no temporary file is left behind.
+TEST(IniFile, AFailedWriteReportsFailureAndKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    std::function<bool(const QString& folder)> write;
+    bool fileStays;
+  };
+  const auto write = [](const QString& path) {
+    return WriteProfileString(path, QStringLiteral("A"), QStringLiteral("k"),
+                              QStringLiteral("a longer value"));
+  };
+  const Case cases[] = {
+      {"on a full disk",
+       [&](const QString& folder) {
+         return OnAFullDisk([&] { return write(folder + QStringLiteral("/Part.ini")); });
+       },
+       true},
+      {"under a file",
+       [&](const QString& folder) { return write(PathThroughFile(folder, QStringLiteral("Part.ini"))); },
+       true},
+      {"into a folder that has gone",
+       [&](const QString& folder) {
+         ReplaceFolderWithFile(folder);
+         return write(folder + QStringLiteral("/Part.ini"));
+       },
+       false},
+      {"over a folder",
+       [&](const QString& folder) {
+         QDir().mkpath(folder + QStringLiteral("/Folder.ini"));
+         return write(folder + QStringLiteral("/Folder.ini"));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("settings"));
+    const QString path = folder + QStringLiteral("/Part.ini");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteProfileString(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("1")));
+    EXPECT_FALSE(c.write(folder));
+    if (!c.fileStays) continue;
+    EXPECT_EQ(ReadAll(path), "[A]\nk=1\n");
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.filter(QStringLiteral(".tmp-")).isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+  }
 }
 
 TEST(IniFile, AReplacedFileKeepsItsPermissions) {

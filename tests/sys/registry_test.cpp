@@ -4,12 +4,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 
+#include "support/failing_files.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_registry.h"
 #include "sys/reg_file.h"
 
 namespace reg = corvimo::sys::registry;
+using corvimo::test::OnAFullDisk;
+using corvimo::test::PathThroughFile;
+using corvimo::test::ReplaceFolderWithFile;
 using corvimo::test::ScopedEnvironmentVariable;
 using corvimo::test::ScopedRegistry;
 using reg::Status;
@@ -56,6 +62,54 @@ TEST(Registry, AHiveWeCannotWriteHidesItsKeys) {
   EXPECT_NE(reg::SetStringValue(key, QStringLiteral("A"), QStringLiteral("2")), Status::Ok);
   EXPECT_NE(reg::DeleteValue(key, QStringLiteral("A")), Status::Ok);
   EXPECT_EQ(registry.Bytes(), before);
+}
+
+// Writes that fail for real, for root too: the caller hears WriteFailed, the
+// hive keeps every byte and no temporary file is left beside it; once there
+// is room again, writing works.
+TEST(Registry, AWriteOnAFullDiskFailsAndKeepsTheHive) {
+  ScopedRegistry registry;
+  registry.Write(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Common]\n\"A\"=\"1\""));
+  const QByteArray before = registry.Bytes();
+  QString key;
+  ASSERT_EQ(reg::OpenKey(kRoot, QStringLiteral("Common"), key), Status::Ok);
+  struct Case {
+    const char* what;
+    std::function<Status()> write;
+  };
+  QString created;
+  const Case cases[] = {
+      {"set", [&] { return reg::SetStringValue(key, QStringLiteral("A"), QStringLiteral("2")); }},
+      {"delete", [&] { return reg::DeleteValue(key, QStringLiteral("A")); }},
+      {"create", [&] { return reg::CreateKey(kRoot, QStringLiteral("Other"), created); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OnAFullDisk(c.write), Status::WriteFailed) << c.what;
+    EXPECT_EQ(registry.Bytes(), before) << c.what;
+  }
+  EXPECT_TRUE(created.isEmpty());
+  const QStringList left = QDir(registry.Folder()).entryList(QDir::Files);
+  EXPECT_TRUE(left.filter(QStringLiteral(".tmp-")).isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(reg::SetStringValue(key, QStringLiteral("A"), QStringLiteral("2")), Status::Ok);
+}
+
+TEST(Registry, AHiveWhoseFolderIsAFileCannotBeWritten) {
+  ScopedRegistry registry;
+  const QString underAFile = PathThroughFile(registry.Folder(), QStringLiteral("registry.reg"));
+  ScopedEnvironmentVariable path("CORVIMO_REGISTRY", QFile::encodeName(underAFile));
+  QString key;
+  EXPECT_EQ(reg::CreateKey(kLm, QStringLiteral("SOFTWARE\\Tarnwick"), key), Status::WriteFailed);
+  EXPECT_EQ(reg::SetStringValue(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE"), QStringLiteral("x"),
+                                QStringLiteral("y")),
+            Status::WriteFailed);
+
+  // The folder of a hive that is in use goes away, and a file takes its name.
+  const QString folder = registry.Folder() + QStringLiteral("/hives");
+  path.Set(QFile::encodeName(folder + QStringLiteral("/registry.reg")));
+  ASSERT_EQ(reg::CreateKey(kLm, QStringLiteral("SOFTWARE\\Tarnwick"), key), Status::Ok);
+  ReplaceFolderWithFile(folder);
+  EXPECT_EQ(reg::SetStringValue(key, QStringLiteral("x"), QStringLiteral("y")), Status::WriteFailed);
+  EXPECT_TRUE(QFileInfo(folder).isFile());
 }
 
 TEST(Registry, AFileThatIsNoHiveIsNeverOverwritten) {

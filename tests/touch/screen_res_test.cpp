@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+
+#include "support/scoped_class.h"
 
 namespace corvimo::touch {
 namespace {
@@ -53,9 +56,9 @@ class ScreenResTest : public ::testing::Test {
   void SetUp() override {
     ContextServer::contexts.clear();
     ContextServer::asked.clear();
-    automation::RegisterClass("Halvory.Application", [] { return std::make_shared<ContextServer>(); });
   }
-  void TearDown() override { automation::UnregisterClass("Halvory.Application"); }
+
+  test::ScopedClass server_{"Halvory.Application", [] { return std::make_shared<ContextServer>(); }};
 };
 
 TEST_F(ScreenResTest, SizesFollowTheResolutionClass) {
@@ -122,7 +125,7 @@ TEST_F(ScreenResTest, ALightEditionContextMakesTitlesAndLabelsSmaller) {
 }
 
 TEST_F(ScreenResTest, AMissingContextServerFailsTheCaller) {
-  automation::UnregisterClass("Halvory.Application");
+  server_.Set(std::nullopt);
   ScreenRes res;
   try {
     res.Initialize(1280 * 15, 15);

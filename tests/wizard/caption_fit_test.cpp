@@ -12,7 +12,7 @@
 #include <ostream>
 
 #include "forms/forms.h"
-#include "host/host_classes.h"
+#include "support/scoped_class.h"
 #include "recording_agent.h"
 #include "support/context_server_stub.h"
 #include "support/modal_answers.h"
@@ -110,7 +110,6 @@ const WindowFactory kWindows[] = {
 class CaptionFitTest : public ::testing::TestWithParam<WindowFactory> {
  protected:
   void SetUp() override {
-    host::RegisterHostClasses();
     sys::SetUserLocaleForTesting(1033, QLatin1Char('.'));
     text::InitStringRes();
   }
@@ -123,6 +122,7 @@ class CaptionFitTest : public ::testing::TestWithParam<WindowFactory> {
 
   corvimo::test::ScopedRegistry registry_;
   corvimo::test::ContextServerStub contextServer_;
+  corvimo::test::ScopedHostClasses hostClasses_;
 };
 
 TEST_P(CaptionFitTest, EveryCaptionFitsInEveryLanguageScreenAndMode) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "forms/forms.h"
-#include "host/host_classes.h"
 #include "recording_agent.h"
 #include "support/context_server_stub.h"
 #include "support/modal_answers.h"
+#include "support/scoped_class.h"
 #include "support/scoped_registry.h"
 #include "sys/locale.h"
 #include "text/string_res.h"
@@ -25,7 +25,6 @@ namespace corvimo::wizard::test {
 class WizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::RegisterHostClasses();
     forms::Screen::SetForTesting(800, 600, 15);
     forms::ResetBeepCount();
     sys::SetUserLocaleForTesting(1033, QLatin1Char('.'));
@@ -100,6 +99,7 @@ class WizardTest : public ::testing::Test {
   corvimo::test::ScopedRegistry registry_;
   // Screens other than 640 and 800 pixels ask the host's context server.
   corvimo::test::ContextServerStub contextServer_;
+  corvimo::test::ScopedHostClasses hostClasses_;  // before the agent, whose library is one of them
   std::shared_ptr<RecordingAgent> agent_;
   std::unique_ptr<FormBoltHole> form_;
 };
