@@ -16,6 +16,7 @@
 #include "sys/program_folder.h"
 #include "sys/reg_file.h"
 #include "sys/registry.h"
+#include "sys/save_file.h"
 
 namespace corvimo::host {
 namespace {
@@ -33,7 +34,7 @@ bool Fail(QString* error, const QString& text) {
 
 bool WriteFile(const QString& path, const QByteArray& bytes, QString* error) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !sys::CommitWhole(file)) {
     return Fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
   }
   return true;

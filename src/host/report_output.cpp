@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/evaluation.h"
+#include "sys/save_file.h"
 
 namespace corvimo::host {
 namespace {
@@ -132,17 +133,6 @@ std::optional<graph::GraphInput> ReportGraph(const FeatureReport& report) {
 bool Fail(QString* error, const QString& text) {
   if (error != nullptr) *error = text;
   return false;
-}
-
-// Puts a saved file in place only when every byte reached the disk. The
-// explicit flush matters: a write the disk refuses while the file is being
-// closed does not make commit() fail, and a cut report would replace the old.
-bool CommitWhole(QSaveFile& file) {
-  if (!file.flush()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
 }
 
 // --- the page --------------------------------------------------------------
@@ -430,7 +420,7 @@ bool WriteReportText(const FeatureReport& report, const QString& path, QString* 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return Fail(error, file.errorString());
   const QByteArray text = ReportText(report).toUtf8();
-  if (file.write(text) != text.size() || !CommitWhole(file))
+  if (file.write(text) != text.size() || !sys::CommitWhole(file))
     return Fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
   return true;
 }
@@ -454,7 +444,7 @@ bool WriteReportPng(const FeatureReport& report, const QString& path, QString* e
         i == 0 ? path
                : info.dir().filePath(QStringLiteral("%1-page%2.png").arg(info.completeBaseName()).arg(i + 1));
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !CommitWhole(out)) {
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !sys::CommitWhole(out)) {
       return Fail(error, QStringLiteral("Cannot write %1.").arg(file));
     }
     if (i > 0 && morePages != nullptr) *morePages << file;
@@ -485,7 +475,8 @@ bool WriteReportPdf(const FeatureReport& report, const QString& path, QString* e
     PaintPage(painter, pages[i], static_cast<int>(i + 1), static_cast<int>(pages.size()), fonts, area.width(),
               area.height());
   }
-  if (!painter.end() || !CommitWhole(out)) return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
+  if (!painter.end() || !sys::CommitWhole(out))
+    return Fail(error, QStringLiteral("Cannot write %1.").arg(path));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "sys/private_folder.h"
+#include "sys/save_file.h"
 
 namespace corvimo::platform {
 namespace {
@@ -74,7 +75,7 @@ QString WriteHelpTopicPage(const QString& helpFile, std::int32_t topicId, QStrin
   if (folder.isEmpty()) return {};
   const QString path = folder + QStringLiteral("/%1.html").arg(topicId);
   QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(page.toUtf8()) < 0 || !out.commit()) {
+  if (!out.open(QIODevice::WriteOnly) || out.write(page.toUtf8()) < 0 || !sys::CommitWhole(out)) {
     SetError(error, QStringLiteral("cannot write %1").arg(path));
     return {};
   }

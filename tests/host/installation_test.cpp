@@ -12,6 +12,7 @@
 #include "host/report_graphics.h"
 #include "platform/reg_entry.h"
 #include "platform/settings.h"
+#include "support/failing_files.h"
 #include "support/host_installation.h"
 #include "sys/string_table.h"
 
@@ -151,6 +152,27 @@ TEST(Installation, ReportsWhatItCannotDo) {
   blocker.close();
   EXPECT_FALSE(LayOutInstallation(target.filePath(QStringLiteral("file/install")), {}, &error).has_value());
   EXPECT_FALSE(error.isEmpty());
+}
+
+// On a disk that fills up during the setup, the setup fails: it never
+// leaves the hive, a string table or a help file cut short and calls the
+// installation done. (The libraries are left out: their copies are far
+// bigger than the room left and fail on their own.)
+TEST(Installation, ADiskThatFillsUpFailsTheSetup) {
+  QTemporaryDir target;
+  ASSERT_TRUE(target.isValid());
+  InstallationOptions options;
+  options.copyGraphicsLibrary = false;
+  options.withClassRegistry = false;
+  QString error;
+  bool laidOut = true;
+  {
+    const corvimo::test::ScopedFullDisk roomFor1KiB(1024);
+    laidOut = LayOutInstallation(target.path(), options, &error).has_value();
+  }
+  EXPECT_FALSE(laidOut);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(LayOutInstallation(target.path(), options, &error).has_value()) << "with room again";
 }
 
 TEST(Installation, FixtureRestoresTheRegistryVariable) {

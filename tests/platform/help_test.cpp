@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/failing_files.h"
 #include "support/help_opener.h"
 #include "support/scoped_environment.h"
 #include "support/scoped_registry.h"
@@ -210,6 +211,21 @@ TEST_F(HelpTest, PagesAreWrittenOnlyIntoAFolderOfTheUsersOwn) {
   EXPECT_TRUE(started_.empty());
   QFile::setPermissions(help, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(ShowHelpTopic(nullptr, 7), 1);
+}
+
+// A page that cannot be written whole is not opened: on a full disk the
+// viewer would show an empty or cut topic as if it were the help.
+TEST_F(HelpTest, APageTheDiskCannotHoldIsNotOpened) {
+  QFile file(program_ + QStringLiteral("/ENUQV.chm"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(
+      "<!DOCTYPE html>\n<html>\n<body>\n<section "
+      "id=\"topic-7\">\n<h2>Seven</h2>\n</section>\n</body>\n</html>\n");
+  file.close();
+  ASSERT_TRUE(FindHelpFile(1033, QStringLiteral("QV")));
+  EXPECT_EQ(corvimo::test::OnAFullDisk([] { return ShowHelpTopic(nullptr, 7); }), 0);
+  EXPECT_TRUE(started_.empty()) << "a viewer was started on a page that is not whole";
+  EXPECT_EQ(ShowHelpTopic(nullptr, 7), 1) << "with room again the page opens";
 }
 
 // The viewers a help test sets are its own: the next test, in this program or
