@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "host/core_data_store.h"
+
 namespace corvimo::test {
 namespace {
 
@@ -12,16 +14,6 @@ using automation::Call;
 using automation::Get;
 using automation::Let;
 using automation::Variant;
-
-// The rows of the host's core data that describe the current feature; its
-// nominal is column 1, its plus and minus tolerances columns 2 and 3.
-constexpr int kPatternRadius = 0;
-constexpr int kFirstAngle = 1;
-constexpr int kX = 2;
-constexpr int kY = 3;
-constexpr int kZ = 4;
-constexpr int kHoleDiameter = 5;
-constexpr int kPosition = 9;
 
 double Cell(const automation::ObjectRef& coreData, int row, int column) {
   return Get(coreData, QStringLiteral("s"),
@@ -36,21 +28,24 @@ int MeasureBoltCircle(const automation::ObjectRef& library, const automation::Ob
                       const std::function<void(const automation::ObjectRef& library)>& settings) {
   Let(library, QStringLiteral("ActivePlane"), Variant("XY"));
   Let(library, QStringLiteral("ProbeCompType"), Variant("INT"));
-  Variant x(Cell(coreData, kX, 1)), y(Cell(coreData, kY, 1)), z(Cell(coreData, kZ, 1));
+  Variant x(Cell(coreData, host::kRowX, host::kNominal)), y(Cell(coreData, host::kRowY, host::kNominal)),
+      z(Cell(coreData, host::kRowZ, host::kNominal));
   Call(library, QStringLiteral("SetFirstPosition"), {ByRef(x), ByRef(y), ByRef(z)});
   Let(library, QStringLiteral("AutoMode"), Variant(true));
   Let(library, QStringLiteral("BCCircleCount"), Variant(static_cast<std::int16_t>(6)));
-  Let(library, QStringLiteral("Offset"), Variant(Cell(coreData, kFirstAngle, 1)));
-  Let(library, QStringLiteral("Diameter"), Variant(Cell(coreData, kHoleDiameter, 1)));
-  Let(library, QStringLiteral("Diameter2"), Variant(2 * Cell(coreData, kPatternRadius, 1)));
+  Let(library, QStringLiteral("Offset"), Variant(Cell(coreData, host::kRowAngle, host::kNominal)));
+  Let(library, QStringLiteral("Diameter"), Variant(Cell(coreData, host::kRowDiameter, host::kNominal)));
+  Let(library, QStringLiteral("Diameter2"), Variant(2 * Cell(coreData, host::kRowRadius, host::kNominal)));
   Let(library, QStringLiteral("Clearance"), Get(coreData, QStringLiteral("Clearance")));
   const struct {
     const char* key;
     int row;
-  } tolerances[] = {{"D", kHoleDiameter}, {"X", kX}, {"Y", kY}, {"P", kPosition}};
+  } tolerances[] = {
+      {"D", host::kRowDiameter}, {"X", host::kRowX}, {"Y", host::kRowY}, {"P", host::kRowPosition}};
   for (const auto& t : tolerances) {
     Call(library, QStringLiteral("SetBPTolerances"),
-         {Variant(t.key), Variant(Cell(coreData, t.row, 2)), Variant(Cell(coreData, t.row, 3))});
+         {Variant(t.key), Variant(Cell(coreData, t.row, host::kPlusTol)),
+          Variant(Cell(coreData, t.row, host::kMinusTol))});
   }
   if (settings) settings(library);
   Let(library, QStringLiteral("FeatureNamePrefix"), Variant("BC"));
