@@ -1,5 +1,6 @@
 #include "bus/bridge.h"
 
+#include "bus/activation_file.h"
 #include "bus/bus_errors.h"
 #include "bus/bus_names.h"
 
@@ -78,6 +79,7 @@ Bridge::Bridge(const QDBusConnection& connection, QObject* parent)
     : QDBusVirtualObject(parent),
       connection_(connection),
       link_(std::make_shared<RemoteObject::Link>()),
+      activationFolders_(SessionActivationFolders()),
       watcher_(QString(), connection, QDBusServiceWatcher::WatchForUnregistration) {
   link_->bridge = this;
   ready_ = connection_.isConnected() &&
@@ -218,6 +220,7 @@ void Bridge::OnPeerGone(const QString& peer) {
   if (!watched_.contains(peer)) return;
   watched_.remove(peer);
   watcher_.removeWatchedService(peer);
+  factoryCallers_.remove(peer);
   // Unique names are never used again: the name is kept only for proxies
   // that may still be called, so that their calls fail at once.
   if (proxiesOf_.value(peer) > 0) gone_.insert(peer);
@@ -325,8 +328,10 @@ bool Bridge::ServeFor(const QString& progId, CallerFactory factory, QString* err
   // they may arrive while the answer to RequestName is still on its way.
   const QString key = progId.trimmed().toLower();
   served_.insert(key, std::move(factory));
+  namedClasses_.insert(key);
   auto failAndForget = [&](const QString& why) {
     served_.remove(key);
+    namedClasses_.remove(key);
     return fail(why);
   };
   QDBusMessage request = QDBusMessage::createMethodCall(
@@ -410,29 +415,98 @@ ObjectRef Bridge::CreateRemoteFrom(const QString& owner, const QString& progId) 
   return ImportCreated(reply, owner, progId, owner);
 }
 
+QDBusMessage Bridge::CallBus(const QString& method, const QVariantList& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                     QStringLiteral("/org/freedesktop/DBus"),
+                                                     QStringLiteral("org.freedesktop.DBus"), method);
+  call.setArguments(arguments);
+  return Await(call, QString(), createTimeoutMs_, method);
+}
+
+void Bridge::RequireProgram(const QString& peer, const QString& program, const QString& what,
+                            const QString& progId) {
+  const QDBusMessage pid = CallBus(QStringLiteral("GetConnectionUnixProcessID"), {peer});
+  const QString runs =
+      pid.type() == QDBusMessage::ReplyMessage ? ProgramOfProcess(pid.arguments().value(0).toLongLong()) : QString();
+  if (runs != program) {
+    Raise(aerr::CannotCreateObject, progId,
+          QStringLiteral("%1 (%2) is not the installed program %3: it runs %4; nothing was handed to it")
+              .arg(what, peer, program, runs.isEmpty() ? QStringLiteral("a program that cannot be seen") : runs));
+  }
+}
+
+QString Bridge::CheckedLauncher(const QString& busName, const QString& program, const QString& progId) {
+  // The bus starts the launcher if none runs; whoever owns the name then is
+  // checked before it gets anything.
+  // A name without an activation file is not activatable (ServiceUnknown)
+  // but may still have an owner.
+  const QDBusMessage started = CallBus(QStringLiteral("StartServiceByName"), {busName, 0u});
+  if (started.type() == QDBusMessage::ErrorMessage &&
+      started.errorName() != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
+    RaiseFromErrorReply(started, progId);
+  }
+  const QDBusMessage owner = CallBus(QStringLiteral("GetNameOwner"), {busName});
+  if (owner.type() == QDBusMessage::ErrorMessage) return {};  // nobody serves it, or its launcher just left
+  const QString launcher = owner.arguments().value(0).toString();
+  if (program.isEmpty()) {
+    QString why;
+    ActivationProgram(busName, activationFolders_, &why);
+    Raise(aerr::CannotCreateObject, progId,
+          QStringLiteral("The owner of %1 (%2) cannot be checked: %3; nothing was handed to it")
+              .arg(busName, launcher, why));
+  }
+  RequireProgram(launcher, program, QStringLiteral("The owner of %1").arg(busName), progId);
+  return launcher;
+}
+
 ObjectRef Bridge::CreateInOwnProcess(const QString& progId, const Environment& environment, int console) {
   const QString name = BusNameForProgId(progId);
   if (name.isEmpty() || !ready_) return {};
   static const QMetaType registered = qDBusRegisterMetaType<Environment>();
   Q_UNUSED(registered);
-  QDBusMessage start = QDBusMessage::createMethodCall(name, QString::fromLatin1(kLauncherPath),
-                                                      QString::fromLatin1(kLauncherInterface), QStringLiteral("Start"));
-  start << progId << QVariant::fromValue(environment);
-  if (console >= 0 && connection_.connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing)) {
-    start << QVariant::fromValue(QDBusUnixFileDescriptor(console));
-  }
-  const QDBusMessage reply = Await(start, QString(), createTimeoutMs_, progId);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
-    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+  const QString program = ActivationProgram(name, activationFolders_, nullptr);
+  // The launcher gives up its name when idle; a Start that reaches it just
+  // after it has left goes to the next launcher, checked again.
+  constexpr int kAttempts = 3;
+  QDBusMessage reply;
+  for (int attempt = 1;; ++attempt) {
+    const QString launcher = CheckedLauncher(name, program, progId);
+    if (launcher.isEmpty()) {
+      if (attempt < kAttempts) continue;
       return {};
     }
-    RaiseFromErrorReply(reply, progId);
+    // Sent to the launcher that was checked, never to the name, whose owner
+    // may change meanwhile.
+    QDBusMessage start = QDBusMessage::createMethodCall(launcher, QString::fromLatin1(kLauncherPath),
+                                                        QString::fromLatin1(kLauncherInterface), QStringLiteral("Start"));
+    start.setAutoStartService(false);
+    start << progId << QVariant::fromValue(environment);
+    if (console >= 0 && connection_.connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing)) {
+      start << QVariant::fromValue(QDBusUnixFileDescriptor(console));
+    }
+    try {
+      reply = Await(start, launcher, createTimeoutMs_, progId);
+    } catch (const AutomationError& e) {
+      if (e.Number() == errc::ServerUnavailable && attempt < kAttempts) continue;
+      throw;
+    }
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+         reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))) {
+      if (attempt < kAttempts) continue;
+      return {};
+    }
+    break;
   }
+  if (reply.type() == QDBusMessage::ErrorMessage) RaiseFromErrorReply(reply, progId);
   const QString process = reply.signature() == QLatin1String("s") ? reply.arguments().first().toString() : QString();
   if (!IsUniqueName(process)) {
     Raise(aerr::CannotCreateObject, progId, QStringLiteral("The launcher of %1 named no process").arg(name));
   }
+  RequireProgram(process, program, QStringLiteral("The process the launcher of %1 named").arg(name), progId);
+  // The process may now create this bridge's unnamed classes: its host's
+  // context server, say.
+  factoryCallers_.insert(process);
   return CreateRemoteFrom(process, progId);
 }
 
@@ -475,8 +549,12 @@ bool Bridge::handleMessage(const QDBusMessage& message, const QDBusConnection&) 
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
   const QString path = message.path();
   if (message.interface() == kIntrospectable) {
+    // Introspection tells a caller no more than a call would: what it may
+    // not call is not there for it.
     const auto it = exports_.constFind(path);
-    if (it != exports_.constEnd() && it->peer != message.service()) {
+    const bool mayCall = path == QLatin1String(kFactoryPath) ? FactoryOpenTo(message.service())
+                                                             : it != exports_.constEnd() && it->peer == message.service();
+    if (!mayCall) {
       DenyUnknown(message);
       return true;
     }
@@ -504,9 +582,12 @@ void Bridge::InvalidArguments(const QDBusMessage& message, const QString& why) {
   Reply(message.createErrorReply(QDBusError::InvalidArgs, why));
 }
 
+bool Bridge::FactoryOpenTo(const QString& caller) const {
+  return factoryCallers_.contains(caller) || !namedClasses_.isEmpty();
+}
+
 void Bridge::HandleFactory(const QDBusMessage& message) {
-  if ((!factoryCaller_.isEmpty() && message.service() != factoryCaller_) ||
-      (factoryCaller_.isEmpty() && served_.isEmpty())) {
+  if (!FactoryOpenTo(message.service())) {
     DenyUnknown(message);
     return;
   }
@@ -531,8 +612,10 @@ void Bridge::HandleFactory(const QDBusMessage& message) {
   const QString progId = message.arguments().value(0).toString();
   try {
     if (stopped_) Raise(aerr::CannotCreateObject, progId, QStringLiteral("This process is ending and makes no new objects"));
-    const auto it = served_.constFind(progId.trimmed().toLower());
-    if (it == served_.constEnd()) {
+    const QString key = progId.trimmed().toLower();
+    const auto it = served_.constFind(key);
+    // An unnamed class is made for the callers let in only.
+    if (it == served_.constEnd() || (!namedClasses_.contains(key) && !factoryCallers_.contains(message.service()))) {
       Raise(aerr::CannotCreateObject, progId, QStringLiteral("This process does not serve %1").arg(progId));
     }
     const ObjectRef object = (*it)(message.service());
