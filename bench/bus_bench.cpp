@@ -168,6 +168,8 @@ struct Scene {
     host::SimulatedHostOptions options;
     host = std::make_unique<host::SimulatedHost>(&*installation, options);
     agents = std::make_unique<host::AgentsOnBus>(connection);
+    agents->Bridge().SetActivationFolders(
+        {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/dbus-1/services"))});
     if (!agents->Start(installation->registryFile, &error,
                        {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}})) {
       return false;

@@ -80,7 +80,14 @@ int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& in
 
   host::AgentsOnBus agents(connection);
   QString error;
-  if (!agents.Start(installation.registryFile, &error)) {
+  // The agent's exit watchdog as this host's environment sets it (a test
+  // that must see a hang switches it off); the agent does not inherit it
+  // from the bus.
+  bus::CreationEnvironment extra;
+  if (qEnvironmentVariableIsSet("CORVIMO_EXIT_WATCHDOG_MS")) {
+    extra.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), qEnvironmentVariable("CORVIMO_EXIT_WATCHDOG_MS"));
+  }
+  if (!agents.Start(installation.registryFile, &error, extra)) {
     err << "corvimo-host: the agent cannot be started on the bus: " << error << Qt::endl;
     return 1;
   }

@@ -96,7 +96,10 @@ int RunLauncher(int argc, char** argv, const QString& address, const ProgramOpti
   launch.progId = QString::fromLatin1(agent::kMeasureProgId);
   launch.program = QCoreApplication::applicationFilePath();
   if (!address.isEmpty()) launch.arguments << QStringLiteral("--address") << address;
+  // A host may set its own agent's exit watchdog (a test that must see a
+  // hang switches it off); the launcher's environment does not reach it.
   launch.extraVariables = options.extraVariables;
+  launch.extraVariables << QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS");
   bus::ProcessLauncher launcher(connection, launch);
   QString why;
   if (!launcher.Serve(&why)) {

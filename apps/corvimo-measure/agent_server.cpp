@@ -2,6 +2,7 @@
 
 #include "agent/measure.h"
 #include "automation/class_registry.h"
+#include "bus/process_launcher.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -42,6 +43,8 @@ void AgentServer::StartIdleTimer() {
 automation::ObjectRef AgentServer::Create(const QString&) {
   const automation::ObjectRef agent = automation::CreateObject(QString::fromLatin1(agent::kMeasureProgId));
   agents_.push_back(agent);
+  // The launcher counts this process among its host's waiting ones no more.
+  if (!created_) bus::AnnounceCreated();
   created_ = true;
   return agent;
 }

@@ -1,5 +1,6 @@
 #include "bus/bridge.h"
 
+#include "bus/activation_file.h"
 #include "bus/bus_errors.h"
 #include "bus/bus_names.h"
 
@@ -7,7 +8,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QDBusUnixFileDescriptor>
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -50,8 +50,6 @@ automation::CallKind MethodOrGet(const automation::Dispatch& object, const QStri
   return automation::CallKind::Method;
 }
 
-bool IsUniqueName(const QString& name) { return name.startsWith(QLatin1Char(':')) && name.size() > 1; }
-
 QVariant ObjectStruct(const WireObject& ref) {
   QDBusArgument arg;
   arg.beginStructure();
@@ -78,6 +76,7 @@ Bridge::Bridge(const QDBusConnection& connection, QObject* parent)
     : QDBusVirtualObject(parent),
       connection_(connection),
       link_(std::make_shared<RemoteObject::Link>()),
+      activationFolders_(SessionActivationFolders()),
       watcher_(QString(), connection, QDBusServiceWatcher::WatchForUnregistration) {
   link_->bridge = this;
   ready_ = connection_.isConnected() &&
@@ -218,6 +217,7 @@ void Bridge::OnPeerGone(const QString& peer) {
   if (!watched_.contains(peer)) return;
   watched_.remove(peer);
   watcher_.removeWatchedService(peer);
+  factoryCallers_.remove(peer);
   // Unique names are never used again: the name is kept only for proxies
   // that may still be called, so that their calls fail at once.
   if (proxiesOf_.value(peer) > 0) gone_.insert(peer);
@@ -302,147 +302,6 @@ Variant Bridge::CallRemote(const QString& owner, const QString& path, const QStr
   return result;
 }
 
-// ---- classes ----
-
-void Bridge::ServeUnnamed(const QString& progId, CallerFactory factory) {
-  served_.insert(progId.trimmed().toLower(), std::move(factory));
-}
-
-bool Bridge::Serve(const QString& progId, automation::ClassFactory factory, QString* error) {
-  return ServeFor(progId, [factory = std::move(factory)](const QString&) { return factory(); }, error);
-}
-
-bool Bridge::ServeFor(const QString& progId, CallerFactory factory, QString* error) {
-  const QString name = BusNameForProgId(progId);
-  auto fail = [error](const QString& why) {
-    if (error != nullptr) *error = why;
-    return false;
-  };
-  if (name.isEmpty()) return fail(QStringLiteral("\"%1\" gives no bus name").arg(progId));
-  if (!ready_) return fail(QStringLiteral("the bus connection is not ready"));
-  // The factory is in place before the name is ours: the bus hands over
-  // the calls that started this process as soon as it has the name, and
-  // they may arrive while the answer to RequestName is still on its way.
-  const QString key = progId.trimmed().toLower();
-  served_.insert(key, std::move(factory));
-  auto failAndForget = [&](const QString& why) {
-    served_.remove(key);
-    return fail(why);
-  };
-  QDBusMessage request = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
-  constexpr quint32 kDoNotQueue = 4;
-  request << name << kDoNotQueue;
-  QDBusMessage reply;
-  try {
-    reply = Await(request, QString(), callTimeoutMs_, QStringLiteral("RequestName"));
-  } catch (const AutomationError& e) {
-    return failAndForget(e.Description());
-  }
-  if (reply.type() == QDBusMessage::ErrorMessage) return failAndForget(reply.errorName() + QStringLiteral(": ") + reply.errorMessage());
-  constexpr uint kPrimaryOwner = 1;
-  constexpr uint kAlreadyOwner = 4;
-  const uint result = reply.arguments().value(0).toUInt();
-  if (result != kPrimaryOwner && result != kAlreadyOwner) {
-    return failAndForget(QStringLiteral("the bus name %1 belongs to another process").arg(name));
-  }
-  return true;
-}
-
-ObjectRef Bridge::ImportCreated(const QDBusMessage& reply, const QString& expectedOwner, const QString& progId,
-                                const QString& busName) {
-  if (reply.signature() != QLatin1String(kObjectSignature)) {
-    Raise(aerr::CannotCreateObject, progId,
-          QStringLiteral("The factory of %1 answered no object reference").arg(busName));
-  }
-  QString owner;
-  QDBusObjectPath path;
-  const QDBusArgument arg = reply.arguments().first().value<QDBusArgument>();
-  arg.beginStructure();
-  arg >> owner >> path;
-  arg.endStructure();
-  // The answer must name an object of the process that answered: anything
-  // else would let a factory hand us a third process's object.
-  if (owner.isEmpty() || owner != reply.service() || (!expectedOwner.isEmpty() && owner != expectedOwner)) {
-    Raise(aerr::CannotCreateObject, progId, QStringLiteral("The factory of %1 answered a foreign object").arg(busName));
-  }
-  return Import({owner, path.path()});
-}
-
-ObjectRef Bridge::CreateRemote(const QString& progId) {
-  const QString name = BusNameForProgId(progId);
-  if (name.isEmpty() || !ready_) return {};
-  QDBusMessage call = QDBusMessage::createMethodCall(name, QString::fromLatin1(kFactoryPath),
-                                                     QString::fromLatin1(kFactoryInterface),
-                                                     QStringLiteral("CreateObject"));
-  call << progId;
-  const QDBusMessage reply = Await(call, QString(), createTimeoutMs_, progId);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
-    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-      return {};  // nobody serves it: the caller raises 429
-    }
-    RaiseFromErrorReply(reply, progId);
-  }
-  return ImportCreated(reply, QString(), progId, name);
-}
-
-ObjectRef Bridge::CreateRemoteFrom(const QString& owner, const QString& progId) {
-  if (!ready_) Raise(aerr::CannotCreateObject, progId, QStringLiteral("The bus connection is not ready"));
-  if (!IsUniqueName(owner)) Raise(aerr::CannotCreateObject, progId, QStringLiteral("No process to create %1 in").arg(progId));
-  QDBusMessage call = QDBusMessage::createMethodCall(owner, QString::fromLatin1(kFactoryPath),
-                                                     QString::fromLatin1(kFactoryInterface),
-                                                     QStringLiteral("CreateObject"));
-  call.setAutoStartService(false);
-  call << progId;
-  WatchPeer(owner);
-  const QDBusMessage reply = Await(call, owner, createTimeoutMs_, progId);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
-    try {
-      RaiseFromErrorReply(reply, progId);
-    } catch (const AutomationError& e) {
-      // Whatever the factory said, the class could not be made there.
-      if (e.Number() == aerr::CannotCreateObject) throw;
-      Raise(aerr::CannotCreateObject, progId, QStringLiteral("%1 made no %2: %3").arg(owner, progId, e.Description()));
-    }
-  }
-  return ImportCreated(reply, owner, progId, owner);
-}
-
-ObjectRef Bridge::CreateInOwnProcess(const QString& progId, const Environment& environment, int console) {
-  const QString name = BusNameForProgId(progId);
-  if (name.isEmpty() || !ready_) return {};
-  static const QMetaType registered = qDBusRegisterMetaType<Environment>();
-  Q_UNUSED(registered);
-  QDBusMessage start = QDBusMessage::createMethodCall(name, QString::fromLatin1(kLauncherPath),
-                                                      QString::fromLatin1(kLauncherInterface), QStringLiteral("Start"));
-  start << progId << QVariant::fromValue(environment);
-  if (console >= 0 && connection_.connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing)) {
-    start << QVariant::fromValue(QDBusUnixFileDescriptor(console));
-  }
-  const QDBusMessage reply = Await(start, QString(), createTimeoutMs_, progId);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
-    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-      return {};
-    }
-    RaiseFromErrorReply(reply, progId);
-  }
-  const QString process = reply.signature() == QLatin1String("s") ? reply.arguments().first().toString() : QString();
-  if (!IsUniqueName(process)) {
-    Raise(aerr::CannotCreateObject, progId, QStringLiteral("The launcher of %1 named no process").arg(name));
-  }
-  return CreateRemoteFrom(process, progId);
-}
-
-void Bridge::InstallClassResolver() {
-  automation::SetClassResolver([link = link_](const QString& progId) -> ObjectRef {
-    if (link->bridge == nullptr) return {};
-    return link->bridge->CreateRemote(progId);
-  });
-}
-
 // ---- incoming calls ----
 
 QString Bridge::introspect(const QString& path) const {
@@ -475,8 +334,12 @@ bool Bridge::handleMessage(const QDBusMessage& message, const QDBusConnection&) 
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
   const QString path = message.path();
   if (message.interface() == kIntrospectable) {
+    // Introspection tells a caller no more than a call would: what it may
+    // not call is not there for it.
     const auto it = exports_.constFind(path);
-    if (it != exports_.constEnd() && it->peer != message.service()) {
+    const bool mayCall = path == QLatin1String(kFactoryPath) ? FactoryOpenTo(message.service())
+                                                             : it != exports_.constEnd() && it->peer == message.service();
+    if (!mayCall) {
       DenyUnknown(message);
       return true;
     }
@@ -504,9 +367,12 @@ void Bridge::InvalidArguments(const QDBusMessage& message, const QString& why) {
   Reply(message.createErrorReply(QDBusError::InvalidArgs, why));
 }
 
+bool Bridge::FactoryOpenTo(const QString& caller) const {
+  return factoryCallers_.contains(caller) || !namedClasses_.isEmpty();
+}
+
 void Bridge::HandleFactory(const QDBusMessage& message) {
-  if ((!factoryCaller_.isEmpty() && message.service() != factoryCaller_) ||
-      (factoryCaller_.isEmpty() && served_.isEmpty())) {
+  if (!FactoryOpenTo(message.service())) {
     DenyUnknown(message);
     return;
   }
@@ -531,8 +397,10 @@ void Bridge::HandleFactory(const QDBusMessage& message) {
   const QString progId = message.arguments().value(0).toString();
   try {
     if (stopped_) Raise(aerr::CannotCreateObject, progId, QStringLiteral("This process is ending and makes no new objects"));
-    const auto it = served_.constFind(progId.trimmed().toLower());
-    if (it == served_.constEnd()) {
+    const QString key = progId.trimmed().toLower();
+    const auto it = served_.constFind(key);
+    // An unnamed class is made for the callers let in only.
+    if (it == served_.constEnd() || (!namedClasses_.contains(key) && !factoryCallers_.contains(message.service()))) {
       Raise(aerr::CannotCreateObject, progId, QStringLiteral("This process does not serve %1").arg(progId));
     }
     const ObjectRef object = (*it)(message.service());

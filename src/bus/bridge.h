@@ -88,11 +88,15 @@ class Bridge : public QDBusVirtualObject {
   bool ServeFor(const QString& progId, CallerFactory factory, QString* error = nullptr);
   // Serves a class at this connection's factory without a well-known name:
   // callers reach it by this connection's unique name (a host serves its
-  // context server to its own agents this way).
+  // context server to its own agents this way). Only the callers let in by
+  // RestrictFactoryTo and the processes this bridge's CreateInOwnProcess
+  // started may create it; anybody else finds no factory here
+  // (UnknownObject), not even by Introspect.
   void ServeUnnamed(const QString& progId, CallerFactory factory);
-  // Only `caller` may use the factory; anybody else finds no factory here
-  // (UnknownObject). An agent process serves its one host this way.
-  void RestrictFactoryTo(const QString& caller) { factoryCaller_ = caller; }
+  // Lets `caller` use the factory (an agent process serves its one host
+  // this way); nobody else may unless the process serves a class under a
+  // well-known name.
+  void RestrictFactoryTo(const QString& caller) { factoryCallers_.insert(caller); }
   // From now on every CreateObject is refused with 429: a server that is
   // ending makes nothing new.
   void StopServing() { stopped_ = true; }
@@ -111,8 +115,16 @@ class Bridge : public QDBusVirtualObject {
   // or the process's error when they refuse.
   // `console`, when not -1, is a file descriptor for the process's standard
   // error (the host's terminal, say).
+  // Before anything is handed over, the owner of the ProgID's bus name must
+  // run the program that the name's activation file (in the activation
+  // folders) names, and so must the process the launcher answers; otherwise
+  // 429 says which peer runs what. That process may then use this bridge's
+  // factory (ServeUnnamed).
   using Environment = QMap<QString, QString>;
   automation::ObjectRef CreateInOwnProcess(const QString& progId, const Environment& environment, int console = -1);
+  // Where CreateInOwnProcess looks for the activation files: the folders the
+  // bus reads them from (SessionActivationFolders() unless set).
+  void SetActivationFolders(const QStringList& folders) { activationFolders_ = folders; }
   // Lets automation::CreateObject reach classes served on this bus, for
   // every ProgID no in-process factory is registered for.
   void InstallClassResolver();
@@ -163,6 +175,13 @@ class Bridge : public QDBusVirtualObject {
   class PeerCodec;
 
   void HandleFactory(const QDBusMessage& message);
+  // Whether `caller` may use the factory (and see it by Introspect).
+  bool FactoryOpenTo(const QString& caller) const;
+  // The owner of the launcher's name, once it is shown to run `program`.
+  QString CheckedLauncher(const QString& busName, const QString& program, const QString& progId);
+  // Raises 429 unless the process behind `peer` runs `program`.
+  void RequireProgram(const QString& peer, const QString& program, const QString& what, const QString& progId);
+  QDBusMessage CallBus(const QString& method, const QVariantList& arguments);
   void DenyUnknown(const QDBusMessage& message);
   void InvalidArguments(const QDBusMessage& message, const QString& why);
   QString NewObjectPath() const;
@@ -192,9 +211,11 @@ class Bridge : public QDBusVirtualObject {
   QHash<QString, std::weak_ptr<RemoteObject>> proxies_;  // owner + "\n" + path
   QHash<QString, int> proxiesOf_;                        // owner -> proxies in proxies_
   QHash<QString, CallerFactory> served_;                 // lowered ProgID
+  QSet<QString> namedClasses_;                           // lowered ProgIDs served under a bus name
   QSet<QString> watched_;
   QSet<QString> gone_;
-  QString factoryCaller_;
+  QSet<QString> factoryCallers_;
+  QStringList activationFolders_;
   bool stopped_ = false;
   QDBusServiceWatcher watcher_;
 };

@@ -1,5 +1,9 @@
 #include "bus/process_launcher.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <csignal>
+#include <cerrno>
 #include <unistd.h>
 
 #include <QDBusArgument>
@@ -117,26 +121,45 @@ bool ProcessLauncher::AcceptsVariable(const QString& name) const {
          options_.extraVariables.contains(name);
 }
 
+void ProcessLauncher::Refuse(const QDBusMessage& message, const QString& why) {
+  SendOnce(connection_, message,
+           AutomationErrorReply(message, automation::AutomationError(automation::errc::CannotCreateObject,
+                                                                     options_.progId, why)));
+}
+
+QString ProcessLauncher::OverBound(const QString& caller) const {
+  if (Running() >= options_.maxProcesses) {
+    return QStringLiteral("%1 could not start: %2 of its processes run already, as many as it starts at a time")
+        .arg(options_.progId)
+        .arg(options_.maxProcesses);
+  }
+  int waiting = 0;
+  for (const Started& started : processes_) {
+    if (started.request.service() == caller && !started.created) ++waiting;
+  }
+  if (waiting >= options_.maxWaitingPerCaller) {
+    return QStringLiteral("%1 could not start: this client has %2 of its processes already that have made no object "
+                          "yet; create an object in one of them first")
+        .arg(options_.progId)
+        .arg(waiting);
+  }
+  return {};
+}
+
 void ProcessLauncher::HandleStart(const QDBusMessage& message) {
+  // Nobody learns of a process started for a call without a reply: it would
+  // only wait for a creation that never comes.
+  if (!message.isReplyRequired()) return;
   const QString progId = message.arguments().value(0).toString();
   if (progId.trimmed().compare(options_.progId, Qt::CaseInsensitive) != 0) {
-    SendOnce(connection_, message,
-             AutomationErrorReply(message,
-                                  automation::AutomationError(
-                                      automation::errc::CannotCreateObject, progId,
-                                      QStringLiteral("This launcher starts %1 only").arg(options_.progId))));
+    Refuse(message, QStringLiteral("This launcher starts %1 only").arg(options_.progId));
     return;
   }
   const QVariant wire = message.arguments().value(1);
   const auto given = wire.metaType() == QMetaType::fromType<QDBusArgument>()
                          ? qdbus_cast<CreationEnvironment>(wire.value<QDBusArgument>())
                          : wire.value<CreationEnvironment>();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  // The bus's own display and locale are not the caller's: the process gets
-  // the caller's or none.
-  for (const QString& name : DisplayVariables()) environment.remove(name);
-  environment.remove(QString::fromLatin1(kRegistryVariable));
-  for (const QString& name : options_.extraVariables) environment.remove(name);
+  CreationEnvironment taken;
   for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
     if (!AcceptsVariable(it.key())) {
       QStringList accepted = DisplayVariables();
@@ -148,18 +171,20 @@ void ProcessLauncher::HandleStart(const QDBusMessage& message) {
                        .arg(options_.progId, it.key(), accepted.join(QStringLiteral(", ")))));
       return;
     }
-    if (it.value().contains(QChar(0))) {
-      SendOnce(
-          connection_, message,
-          message.createErrorReply(QDBusError::InvalidArgs,
-                                   QStringLiteral("The value of %1 holds a NUL character").arg(it.key())));
+    if (it.value().isEmpty()) continue;
+    if (const QString why = RefusedValue(it.key(), it.value()); !why.isEmpty()) {
+      SendOnce(connection_, message, message.createErrorReply(QDBusError::InvalidArgs, why));
       return;
     }
-    environment.insert(it.key(), it.value());
+    taken.insert(it.key(), it.value());
+  }
+  if (const QString why = OverBound(message.service()); !why.isEmpty()) {
+    Refuse(message, why);
+    return;
   }
 
   auto* process = new QProcess(this);
-  process->setProcessEnvironment(environment);
+  process->setProcessEnvironment(StartedEnvironment(QProcessEnvironment::systemEnvironment(), taken));
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   // What the process says goes to the caller's console when it gave one
   // (the descriptor is closed with the message once the process runs).
@@ -206,22 +231,25 @@ void ProcessLauncher::OnOutput(QProcess* process) {
   auto it = processes_.find(process);
   if (it == processes_.end()) return;
   it->output += QString::fromUtf8(process->readAllStandardOutput());
-  if (it->answered) {
-    it->output.clear();
-    return;
+  // A process says a few short lines; anything longer is cut, so it cannot
+  // fill the launcher's memory.
+  constexpr qsizetype kMaxLine = 4096;
+  for (qsizetype end = it->output.indexOf(QLatin1Char('\n')); end >= 0;
+       end = it->output.indexOf(QLatin1Char('\n'))) {
+    const QString line = it->output.left(end);
+    it->output.remove(0, end + 1);
+    if (it->answered) {
+      if (line == QLatin1String("created")) it->created = true;
+    } else if (line.startsWith(QLatin1String("ready :"))) {
+      it->answered = true;
+      it->deadline->stop();
+      SendOnce(connection_, it->request, it->request.createReply(line.mid(6)));
+    } else {
+      Fail(*it,
+           line.startsWith(QLatin1String("error ")) ? line.mid(6) : QStringLiteral("it said: %1").arg(line));
+    }
   }
-  const qsizetype end = it->output.indexOf(QLatin1Char('\n'));
-  if (end < 0) return;
-  const QString line = it->output.left(end);
-  if (line.startsWith(QLatin1String("ready :"))) {
-    it->answered = true;
-    it->deadline->stop();
-    SendOnce(connection_, it->request, it->request.createReply(line.mid(6)));
-  } else {
-    Fail(*it,
-         line.startsWith(QLatin1String("error ")) ? line.mid(6) : QStringLiteral("it said: %1").arg(line));
-  }
-  it->output.clear();
+  if (it->output.size() > kMaxLine) it->output.clear();
 }
 
 void ProcessLauncher::OnEnded(QProcess* process, int code, QProcess::ExitStatus status) {
@@ -281,18 +309,45 @@ void ProcessLauncher::GiveUpName() {
   });
 }
 
-void AnnounceReady(const QString& uniqueName) {
-  std::fprintf(stdout, "ready %s\n", qPrintable(uniqueName));
+namespace {
+
+// The launcher's pipe, kept aside once standard output is sent elsewhere.
+int launcherPipe = -1;
+
+void Announce(const QString& line) {
+  QString text = line;
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  std::fprintf(stdout, "%s\n", qPrintable(text));
   std::fflush(stdout);
+  launcherPipe = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
-void AnnounceFailure(const QString& why) {
-  QString line = why;
-  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  std::fprintf(stdout, "error %s\n", qPrintable(line));
-  std::fflush(stdout);
-  ::dup2(STDERR_FILENO, STDOUT_FILENO);
+}  // namespace
+
+void AnnounceReady(const QString& uniqueName) { Announce(QStringLiteral("ready ") + uniqueName); }
+
+void AnnounceFailure(const QString& why) { Announce(QStringLiteral("error ") + why); }
+
+void AnnounceCreated() {
+  if (launcherPipe < 0) return;
+  static const char kCreated[] = "created\n";
+  // The launcher may have gone (a process outlives it when the bus ends):
+  // nothing to tell then, and no SIGPIPE for trying; a full pipe does not
+  // hold the process up either.
+  ::fcntl(launcherPipe, F_SETFL, ::fcntl(launcherPipe, F_GETFL) | O_NONBLOCK);
+  sigset_t pipeSignal;
+  sigset_t before;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+  if (::write(launcherPipe, kCreated, sizeof kCreated - 1) < 0 && errno == EPIPE) {
+    const timespec now{0, 0};
+    ::sigtimedwait(&pipeSignal, nullptr, &now);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ::close(launcherPipe);
+  launcherPipe = -1;
 }
 
 }  // namespace corvimo::bus

@@ -19,6 +19,14 @@
 // messages do. Every other class
 // with no in-process factory is looked for on the bus under its ProgID's bus
 // name. An AgentJob then runs the agent exactly as an in-process one.
+//
+// The context server is served to the agent processes this host's own
+// creations started (the unique names their launchers answered) and to
+// nobody else: another client of the bus finds no factory here. Before the
+// launcher gets the hive, the display or the console, it and the process it
+// names are checked to run the program of the agent's activation file, found
+// in the bridge's activation folders (Bridge().SetActivationFolders; the
+// session bus's folders unless set).
 namespace corvimo::host {
 
 class AgentsOnBus {

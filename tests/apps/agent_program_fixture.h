@@ -22,8 +22,9 @@
 // of its own, on a bus of the test's own that starts the agent program's
 // launcher from the build tree's service file. The agent finds the host's
 // installation through the registry hive the host hands over with its
-// creation. The agent program's exit watchdog is off: an agent that does not
-// end on its own stays and fails the test that waits for its end.
+// creation. The agent program's exit watchdog is off (the host hands that
+// over too): an agent that does not end on its own stays and fails the test
+// that waits for its end.
 namespace corvimo::apps_test {
 
 inline constexpr const char* kAgentBusName = "org.corvimo.progid.corvimo.measure";
@@ -49,13 +50,14 @@ class AgentProgramTest : public ::testing::Test {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("CORVIMO_REGISTRY"));  // the host hands it over
-    environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0"));
     const QString serviceDir = QStringLiteral(CORVIMO_SERVICE_DIR);
-    const bus::CreationEnvironment extra{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
+    const bus::CreationEnvironment extra{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                                         {QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0")}};
     bus_ = std::make_unique<bus::PrivateBus>(QStringList{serviceDir}, environment);
     ASSERT_TRUE(bus_->IsRunning()) << bus_->Error().toStdString();
     host_ = std::make_unique<host::SimulatedHost>(&install_.Get(), HostOptions());
     agents_ = std::make_unique<host::AgentsOnBus>(Connect(QStringLiteral("host")));
+    agents_->Bridge().SetActivationFolders({serviceDir});
     QString error;
     ASSERT_TRUE(agents_->Start(install_->registryFile, &error, extra)) << error.toStdString();
   }

@@ -1,13 +1,17 @@
 // The agent as its own program: created through the bus, attached to the
 // host's data across processes, ended by the host or by the host's death.
+#include "../bus/fake_peer.h"
 #include "agent_program_fixture.h"
 #include "automation/dispatch.h"
 #include "bus/bridge.h"
 #include "bus/remote_object.h"
 #include "host/core_data_store.h"
+#include "support/automation_errors.h"
 #include "support/printers.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -120,12 +124,105 @@ TEST_F(AgentProgramTest, AnotherClientCanNeitherReachNorCountTheHostsAgent) {
 
   // Another client that creates the class gets a process of its own.
   bus::Bridge other(intruder);
+  other.SetActivationFolders({QStringLiteral(CORVIMO_SERVICE_DIR)});
   const automation::ObjectRef its = other.CreateInOwnProcess(QStringLiteral("Corvimo.Measure"), agents_->Environment());
   ASSERT_TRUE(its);
   const qint64 itsProcess = ProcessOf(AgentOwner(its));
   EXPECT_NE(itsProcess, AgentProcess());
   Let(its, "Mode", Variant(std::int16_t{0}));
   EXPECT_EQ(Get(job_->Agent(), "Mode"), Variant(std::int16_t{1}));
+}
+
+TEST_F(AgentProgramTest, AnotherClientFindsNoFactoryAtTheHostNorAtItsAgent) {
+  StartJob();
+  const QString agent = AgentOwner(job_->Agent());
+  const QString host = agents_->Bridge().UniqueName();
+  // The intruder's calls are waited for in an event loop: the host it calls
+  // is this process.
+  bus::Bridge intruder(Connect(QStringLiteral("intruder")));
+  const QString introspectable = QStringLiteral("org.freedesktop.DBus.Introspectable");
+  struct Case {
+    const char* what;
+    QString service;
+    const char* path;
+    QString interface;
+    const char* member;
+    QVariantList arguments;
+  };
+  const Case cases[] = {
+      {"create the host's context server", host, "/org/corvimo/Factory", QStringLiteral("org.corvimo.Factory"),
+       "CreateObject", {QStringLiteral("Halvory.Application")}},
+      {"introspect the host's factory", host, "/org/corvimo/Factory", introspectable, "Introspect", {}},
+      {"introspect the agent's factory", agent, "/org/corvimo/Factory", introspectable, "Introspect", {}},
+      {"introspect where nothing is", agent, "/org/corvimo/Object/1", introspectable, "Introspect", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDBusMessage call = QDBusMessage::createMethodCall(c.service, QString::fromLatin1(c.path), c.interface,
+                                                       QString::fromLatin1(c.member));
+    call.setArguments(c.arguments);
+    EXPECT_EQ(intruder.CallAndWait(call).errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
+  }
+  EXPECT_EQ(agents_->Bridge().ExportCount(intruder.UniqueName()), 0);
+}
+
+TEST_F(AgentProgramTest, ALauncherThatIsNotTheAgentProgramGetsNothingFromTheHost) {
+  // Somebody takes the launcher's name while no launcher holds it and waits
+  // for the next host's Start: its hive, display and console.
+  const QDBusConnection impostor = Connect(QStringLiteral("impostor"));
+  QList<QDBusMessage> received;
+  bus::testing::FakePeer fake(impostor, [&](const QDBusMessage& call) {
+    received << call;
+    return call.createReply(impostor.baseService());
+  });
+  ASSERT_EQ(impostor.interface()->registerService(QString::fromLatin1(apps_test::kAgentBusName)).value(),
+            QDBusConnectionInterface::ServiceRegistered);
+  automation::AutomationError error(0, {}, {});
+  EXPECT_EQ(test::ErrorOf([] { automation::CreateObject(QStringLiteral("Corvimo.Measure")); }, &error),
+            automation::errc::CannotCreateObject);
+  EXPECT_TRUE(error.Description().contains(QLatin1String("is not the installed program")))
+      << error.Description().toStdString();
+  EXPECT_TRUE(error.Description().contains(QFileInfo(QStringLiteral(CORVIMO_MEASURE_PROGRAM)).fileName()))
+      << error.Description().toStdString();
+  EXPECT_TRUE(received.isEmpty()) << "the impostor got " << received.value(0).member().toStdString();
+}
+
+TEST_F(AgentProgramTest, WhatAnyClientPutsIntoTheActivationEnvironmentDoesNotReachTheAgent) {
+  QDBusMessage update = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
+  qDBusRegisterMetaType<bus::CreationEnvironment>();
+  update << QVariant::fromValue(bus::CreationEnvironment{
+      {QStringLiteral("LD_PRELOAD"), QStringLiteral("/nonexistent/preloaded.so")},
+      {QStringLiteral("CORVIMO_HELP_VIEWER"), QStringLiteral("/nonexistent/viewer")}});
+  const QDBusMessage updated = agents_->Bridge().CallAndWait(update);
+  ASSERT_EQ(updated.type(), QDBusMessage::ReplyMessage) << updated.errorMessage().toStdString();
+  StartJob();
+  const QList<QByteArray> environment = Contents(QStringLiteral("/proc/%1/environ").arg(AgentProcess())).split('\0');
+  ASSERT_GT(environment.size(), 1);
+  for (const char* name : {"LD_PRELOAD=", "CORVIMO_HELP_VIEWER="}) {
+    EXPECT_TRUE(std::none_of(environment.begin(), environment.end(),
+                             [&](const QByteArray& entry) { return entry.startsWith(name); }))
+        << name << " reached the agent";
+  }
+  // What the host handed over did reach it.
+  EXPECT_TRUE(environment.contains("CORVIMO_REGISTRY=" + install_->registryFile.toUtf8()));
+  EXPECT_TRUE(environment.contains("QT_QPA_PLATFORM=offscreen"));
+}
+
+TEST_F(AgentProgramTest, AHostMayHoldSeveralAgentsOnceEachHasMadeItsObject) {
+  // Only processes that have made nothing yet count against a host's bound
+  // of four: each agent here has made its Measure.
+  std::vector<automation::ObjectRef> agents;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    try {
+      agents.push_back(automation::CreateObject(QStringLiteral("Corvimo.Measure")));
+    } catch (const automation::AutomationError& e) {
+      FAIL() << e.what();
+    }
+    EXPECT_EQ(Get(agents.back(), "Name"), Variant("Corvimo"));
+  }
 }
 
 TEST_F(AgentProgramTest, AHostThatReleasesItsAgentAndCreatesAnotherAtOnceGetsAWorkingOne) {
@@ -179,7 +276,7 @@ TEST_F(AgentProgramTest, TheLauncherSaysWhyItCannotStartAnAgent) {
       {"a relative hive",
        {{QStringLiteral("CORVIMO_REGISTRY"), QStringLiteral("registry.reg")},
         {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}},
-       "org.corvimo.Automation.Error", "relative path"},
+       "org.freedesktop.DBus.Error.InvalidArgs", "CORVIMO_REGISTRY takes an absolute path"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -26,20 +26,26 @@ struct HostBus {
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("CORVIMO_REGISTRY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0"));  // the host hands it on
     QStringList serviceDirs;
-    if (!agentProgram.isEmpty()) {
+    // The activation file lies where a session bus looks for it below the
+    // host's XDG_DATA_HOME, where the host looks for it too to check the
+    // launcher.
+    const QString serviceDir = data.filePath(QStringLiteral("dbus-1/services"));
+    if (!agentProgram.isEmpty() && QDir().mkpath(serviceDir)) {
       QFile service(
-          services.filePath(QStringLiteral("%1.service").arg(QLatin1String(apps_test::kAgentBusName))));
+          QDir(serviceDir).filePath(QStringLiteral("%1.service").arg(QLatin1String(apps_test::kAgentBusName))));
       if (service.open(QIODevice::WriteOnly)) {
         service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=\"%2\"\n")
                           .arg(QLatin1String(apps_test::kAgentBusName), agentProgram)
                           .toUtf8());
       }
-      serviceDirs << services.path();
+      serviceDirs << serviceDir;
     }
     bus = std::make_unique<bus::PrivateBus>(serviceDirs, environment);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->Address());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
   }
 
   // corvimo-host --agent bus with these arguments, writing into `out`.
@@ -51,7 +57,7 @@ struct HostBus {
     return host;
   }
 
-  QTemporaryDir services;
+  QTemporaryDir data;
   QProcessEnvironment environment;
   std::unique_ptr<bus::PrivateBus> bus;
 };
@@ -249,6 +255,7 @@ TEST(InstalledAgent, TheActivationFileStartsTheAgentFromAPrefixWithASpace) {
   ASSERT_TRUE(privateBus.IsRunning()) << privateBus.Error().toStdString();
   {
     bus::Bridge host(QDBusConnection::connectToBus(privateBus.Address(), QStringLiteral("installed-host")));
+    host.SetActivationFolders({QDir(prefix).filePath(QStringLiteral("share/dbus-1/services"))});
     automation::ObjectRef agent;
     try {
       agent = host.CreateInOwnProcess(QStringLiteral("Corvimo.Measure"),

@@ -97,8 +97,6 @@ void ExpectTheBusStartsTheAgent(const QString& serviceFolder, const QString& pro
   corvimo::test::HostInstallation install(options);
   ASSERT_TRUE(install.Ok()) << install.Error().toStdString();
   QProcessEnvironment environment = CleanEnvironment();
-  // An agent that does not end on its own stays, and the test sees it.
-  environment.insert(QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0"));
   bus::PrivateBus bus({serviceFolder}, environment);
   ASSERT_TRUE(bus.IsRunning()) << bus.Error().toStdString();
   // The host's connection goes with the bus, however the test ends.
@@ -109,9 +107,12 @@ void ExpectTheBusStartsTheAgent(const QString& serviceFolder, const QString& pro
   {
     host::SimulatedHost host(&install.Get());
     host::AgentsOnBus agents(QDBusConnection::connectToBus(bus.Address(), QStringLiteral("host")));
+    agents.Bridge().SetActivationFolders({serviceFolder});
     QString error;
+    // An agent that does not end on its own stays, and the test sees it.
     ASSERT_TRUE(agents.Start(install->registryFile, &error,
-                             {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}))
+                             {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                              {QStringLiteral("CORVIMO_EXIT_WATCHDOG_MS"), QStringLiteral("0")}}))
         << error.toStdString();
     host::AgentJob job(host.Context());
     agents.Watch(job);
