@@ -10,6 +10,8 @@ namespace corvimo::measure_app {
 
 // After `ms` milliseconds, writes `message` (a line) to standard error and
 // ends the process with `code`, without running destructors or handlers.
+// The write is waited for a moment at most: standard error may be a full
+// pipe that nobody reads, and the process ends all the same.
 // Nothing stops it once started: the caller starts it when it has decided
 // to end.
 void StartExitWatchdog(int ms, int code, std::string message);
