@@ -21,11 +21,11 @@
 #include "bus/creation_environment.h"
 #include "bus/installed_classes.h"
 #include "bus/process_launcher.h"
-#include "bus/trusted_path.h"
 #include "forms/accessibility.h"
 #include "platform/settings.h"
 #include "sys/paths.h"
 #include "sys/registry.h"
+#include "sys/trusted_file.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -155,12 +155,9 @@ int RunAgentProcess(int argc, char** argv, const QString& address, const QString
     return kCannotStart;
   }
 
-  // The hive names the installation whose libraries this process loads: a
-  // hive somebody else could write is not followed.
   QString why;
-  const QString hive = sys::registry::HivePath();
-  if ((QDir::isRelativePath(hive) || QFileInfo::exists(hive)) && !bus::IsTrustedFile(hive, &why)) {
-    bus::AnnounceFailure(QStringLiteral("the registry hive is not used: %1").arg(why));
+  if (!UseCheckedHive(&why)) {
+    bus::AnnounceFailure(why);
     return kCannotStart;
   }
   bus::InstalledClasses classes;
@@ -185,6 +182,21 @@ int RunAgentProcess(int argc, char** argv, const QString& address, const QString
 }
 
 }  // namespace
+
+bool UseCheckedHive(QString* why) {
+  // The hive names the installation whose libraries this process loads: a
+  // hive somebody else could write, or reach by a link of theirs, is not
+  // followed. Every later read goes to the file that passed, by its canonical
+  // path, whose folders nobody else may change (the registry layer reads and
+  // writes the hive by name, so a descriptor cannot stand in for it).
+  const sys::TrustedFile hive(sys::registry::HivePath());
+  if (!hive.IsOpen()) {
+    *why = QStringLiteral("the registry hive is not used: %1").arg(hive.Why());
+    return false;
+  }
+  qputenv("CORVIMO_REGISTRY", QFile::encodeName(hive.CanonicalPath()));
+  return true;
+}
 
 int RunAgentProgram(int argc, char** argv, const ProgramOptions& options) {
   // The arguments are read before any application object exists: --help and

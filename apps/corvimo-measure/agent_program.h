@@ -21,6 +21,11 @@ struct ProgramOptions {
   QStringList extraVariables;
 };
 
+// Checks the registry hive the host handed over (CORVIMO_REGISTRY) and makes
+// every later read of the hive in this process read the file that passed.
+// False, with the reason, when it may not be used.
+bool UseCheckedHive(QString* why);
+
 int RunAgentProgram(int argc, char** argv, const ProgramOptions& options = {});
 
 }  // namespace corvimo::measure_app

@@ -3,14 +3,12 @@
 #include "agent/measure.h"
 #include "automation/class_registry.h"
 #include "bus/process_launcher.h"
+#include "exit_watchdog.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 namespace corvimo::measure_app {
 
@@ -78,15 +76,12 @@ void AgentServer::Exit() {
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   const int grace = exitGraceMs_;
   if (grace == 0) return;
-  std::thread([grace] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(grace));
-    std::fprintf(stderr,
-                 "corvimo-measure: still running %d ms after its end (a wait that does not return); ending with "
-                 "code %d\n",
-                 grace, kWatchdogExitCode);
-    std::fflush(stderr);
-    std::_Exit(kWatchdogExitCode);
-  }).detach();
+  StartExitWatchdog(grace, kWatchdogExitCode,
+                    QStringLiteral("corvimo-measure: still running %1 ms after its end (a wait that does not return); "
+                                   "ending with code %2\n")
+                        .arg(grace)
+                        .arg(kWatchdogExitCode)
+                        .toStdString());
 }
 
 }  // namespace corvimo::measure_app

@@ -4,8 +4,9 @@
 #include "automation/error.h"
 #include "bus/bridge.h"
 #include "bus/class_library.h"
-#include "bus/trusted_path.h"
 #include "sys/ini_file.h"
+
+#include <dlfcn.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,15 @@
 namespace corvimo::bus {
 
 using automation::ObjectRef;
+
+namespace {
+
+QString LoaderError() {
+  const char* error = ::dlerror();
+  return error != nullptr ? QString::fromLocal8Bit(error) : QStringLiteral("no reason given");
+}
+
+}  // namespace
 
 InstalledClasses::~InstalledClasses() = default;
 
@@ -23,19 +33,23 @@ bool InstalledClasses::Load(const QString& registryFile, QString* error) {
     if (error != nullptr) *error = QStringLiteral("no class registry at %1").arg(registryFile);
     return false;
   }
-  QString why;
-  if (!IsTrustedFile(registryFile, &why)) {
-    if (error != nullptr) *error = QStringLiteral("the class registry is not used: %1").arg(why);
+  const sys::TrustedFile registry(registryFile);
+  if (!registry.IsOpen()) {
+    if (error != nullptr) *error = QStringLiteral("the class registry is not used: %1").arg(registry.Why());
     return false;
   }
-  file_ = info.absoluteFilePath();
+  file_ = registry.CanonicalPath();
   folder_ = info.absolutePath();
   return true;
 }
 
 QString InstalledClasses::Entry(const QString& progId) const {
   if (file_.isEmpty()) return {};
-  return sys::ReadProfileString(file_, QString::fromLatin1(kClassRegistrySection), progId.trimmed()).value_or(QString());
+  // Checked again on each read, and read through the descriptor that passed.
+  const sys::TrustedFile registry(file_);
+  const std::optional<QByteArray> bytes = registry.ReadAll();
+  if (!bytes) return {};
+  return sys::IniText(*bytes).Value(QString::fromLatin1(kClassRegistrySection), progId.trimmed()).value_or(QString());
 }
 
 ObjectRef InstalledClasses::Create(const QString& progId) { return CreateFrom(progId, Entry(progId)); }
@@ -53,19 +67,31 @@ ObjectRef InstalledClasses::CreateFrom(const QString& progId, const QString& ent
                           .arg(progId, entry));
   }
   const QString path = bareName ? QDir(folder_).filePath(entry) : entry;
-  QString why;
-  if (!IsTrustedFile(path, &why)) {
+  sys::TrustedFile file(path);
+  if (!file.IsOpen()) {
     automation::Raise(automation::errc::CannotCreateObject, progId,
-                      QStringLiteral("The class library of %1 is not loaded: %2").arg(progId, why));
+                      QStringLiteral("The class library of %1 is not loaded: %2").arg(progId, file.Why()));
   }
-  std::shared_ptr<QLibrary>& library = libraries_[path];
-  // Loaded with local symbols (QLibrary's default): the library carries
-  // its own copy of the automation layer, which must not stand in for ours.
-  if (!library) library = std::make_shared<QLibrary>(path);
-  const auto entryPoint = reinterpret_cast<ClassLibraryEntry>(library->resolve(kClassLibraryEntry));
+  if (afterCheck_) afterCheck_(path);
+  Library& library = libraries_[{file.Device(), file.Inode()}];
+  if (library.handle == nullptr) {
+    // Loaded through the descriptor that was checked, never by name again.
+    // Loaded with local symbols: the library carries its own copy of the
+    // automation layer, which must not stand in for ours.
+    ::dlerror();
+    void* handle = ::dlopen(file.DescriptorPath().constData(), RTLD_LAZY | RTLD_LOCAL);
+    if (handle == nullptr) {
+      automation::Raise(automation::errc::CannotCreateObject, progId,
+                        QStringLiteral("The class library %1 cannot be used: %2").arg(path, LoaderError()));
+    }
+    library.handle = handle;
+    library.file = std::move(file);
+  }
+  ::dlerror();
+  const auto entryPoint = reinterpret_cast<ClassLibraryEntry>(::dlsym(library.handle, kClassLibraryEntry));
   if (entryPoint == nullptr) {
     automation::Raise(automation::errc::CannotCreateObject, progId,
-                      QStringLiteral("The class library %1 cannot be used: %2").arg(path, library->errorString()));
+                      QStringLiteral("The class library %1 cannot be used: %2").arg(path, LoaderError()));
   }
   std::shared_ptr<automation::Dispatch> object;
   if (entryPoint(progId.trimmed().toUtf8().constData(), &object) != 1 || !object) {

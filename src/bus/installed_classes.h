@@ -1,12 +1,14 @@
 #pragma once
 
 #include "automation/dispatch.h"
+#include "sys/trusted_file.h"
 
-#include <QHash>
-#include <QLibrary>
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 // The classes a host installation offers the processes of its agents, as its
 // class registry names them: an INI file (Classes.ini in the installation's
@@ -25,8 +27,12 @@
 // to case.
 //
 // The registry file and every library are used only when they are trusted
-// files (trusted_path.h): this user's or root's, in folders nobody else may
-// write to.
+// files (sys/trusted_file.h): this user's or root's, in folders nobody else
+// may write to, each folder of the path as written checked as well as the
+// folders the links on it lead to. What is used is the file that was
+// checked: the registry is read, and a library loaded, through the
+// descriptor the check opened (a library's $ORIGIN is therefore no folder of
+// it: it finds the libraries it needs by absolute paths or the system's).
 namespace corvimo::bus {
 
 class Bridge;
@@ -64,6 +70,11 @@ class InstalledClasses {
   // This object must outlive every later CreateObject.
   void InstallResolver();
 
+  // Runs after a class library has passed its check and before it is
+  // loaded, with the path the registry gives: a test changes the file there
+  // to see that what is loaded is what was checked.
+  void SetAfterCheck(std::function<void(const QString& path)> afterCheck) { afterCheck_ = std::move(afterCheck); }
+
  private:
   automation::ObjectRef CreateFrom(const QString& progId, const QString& entry);
 
@@ -71,8 +82,16 @@ class InstalledClasses {
   QString folder_;
   Bridge* bridge_ = nullptr;
   QString host_;
-  // Loaded libraries stay loaded: their objects' code lives in them.
-  QHash<QString, std::shared_ptr<QLibrary>> libraries_;
+  std::function<void(const QString& path)> afterCheck_;
+  // Loaded libraries stay loaded: their objects' code lives in them. Each
+  // keeps its descriptor open as well, so the name it was loaded by
+  // (/proc/self/fd/N) names no other file while the loader knows it by that
+  // name. Keyed by the file (device, inode) that passed the check.
+  struct Library {
+    void* handle = nullptr;
+    std::optional<sys::TrustedFile> file;
+  };
+  std::map<std::pair<dev_t, ino_t>, Library> libraries_;
 };
 
 }  // namespace corvimo::bus

@@ -11,32 +11,11 @@
 #include <QRandomGenerator>
 #include <cerrno>
 
+#include "sys/file_descriptor.h"
 #include "sys/paths.h"
 
 namespace corvimo::sys {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  // Closes now and reports whether the close succeeded (it can report a
-  // delayed write error).
-  bool Reset() {
-    if (fd_ < 0) return true;
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0;
-  }
-
- private:
-  int fd_;
-};
 
 QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
 
@@ -48,20 +27,6 @@ QString ResolveTarget(const QString& path) {
   const QString canonical = info.canonicalFilePath();
   if (!canonical.isEmpty()) return canonical;
   return info.symLinkTarget();  // a dangling link: the write creates its target
-}
-
-bool ReadFd(int fd, QByteArray& bytes) {
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.append(buffer, n);
-  }
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
