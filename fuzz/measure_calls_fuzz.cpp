@@ -106,6 +106,7 @@ struct Watch {
   bool terminated = false;              // the host called Terminate
   int handingContext = 0;               // inside the host's Initialize call
   const Dispatch* hostCalls = nullptr;  // the host object the host itself calls now
+  int insideHost = 0;                   // host code runs: its calls among its objects are its own
 };
 Watch g_watch;
 
@@ -119,9 +120,13 @@ class WatchedHostObject final : public Dispatch {
     // business; only that one call, not what it sets off, is let through.
     const bool fromHost = g_watch.hostCalls == this;
     g_watch.hostCalls = nullptr;
-    if (g_watch.terminated && g_watch.handingContext == 0 && !fromHost) {
+    if (g_watch.terminated && g_watch.handingContext == 0 && g_watch.insideHost == 0 && !fromHost) {
       Fail(QStringLiteral("%1.%2 called after the host terminated the agent").arg(name_, member));
     }
+    ++g_watch.insideHost;
+    struct Leave {
+      ~Leave() { --g_watch.insideHost; }
+    } leave;
     return inner_->Invoke(member, kind, args);
   }
   int DispId(const QString& member, CallKind kind) const override { return inner_->DispId(member, kind); }
@@ -220,8 +225,6 @@ double DoubleAtLimit(std::uint8_t pick) {
   return kTable[pick % std::size(kTable)];
 }
 
-class Session;
-
 // ---------------------------------------------------------------------------
 // The session: a host, its installation, the agent and what it handed out.
 
@@ -257,6 +260,8 @@ class Session {
   corvimo::report::RptResults layout_;
   Input* in_ = nullptr;
   int depth_ = 0;
+  int idleTurns_ = 0;
+  bool idleUntilModal_ = false;
   int fallbackSteps_ = 0;
   bool fallbackDone_ = false;
 };
@@ -326,6 +331,11 @@ void Session::Tick() {
   // Deep inside nested waits the input goes on only with the fallback, so
   // the waits unwind before the stack runs out.
   constexpr int kMaxDepth = 6;
+  if (idleUntilModal_ && !forms::ModalForms().empty()) idleTurns_ = 0;
+  if (idleTurns_ > 0) {
+    --idleTurns_;
+    return;
+  }
   if (!in_->Done() && depth_ < kMaxDepth) {
     ++depth_;
     Act(*in_);
@@ -374,9 +384,14 @@ void Session::Act(Input& in) {
     case 4:
       OperateWindow(in);
       break;
-    case 5:
-      for (int n = in.Byte() % 8; n >= 0; --n) forms::DoEvents();
+    case 5: {
+      // The host lets the event loop run a few turns without a call, or
+      // (high bit) many turns, until a modal window shows.
+      const std::uint8_t turns = in.Byte();
+      idleTurns_ = (turns & 0x80) ? (turns % 8 + 1) * 256 : turns % 8 + 1;
+      idleUntilModal_ = (turns & 0x80) != 0;
       break;
+    }
     case 6: {
       // The keypad and keyboard as objects of their own, for the host to
       // call on.
@@ -547,11 +562,11 @@ void Session::OperateWindow(Input& in) {
   } else {
     form = corvimo::scripted::ActiveForm();
     if (form == nullptr) {
+      // The operator brings a window forward; the next action finds it
+      // active.
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible()) {
           widget->activateWindow();
-          forms::DoEvents();
-          form = corvimo::scripted::ActiveForm();
           break;
         }
       }
@@ -609,7 +624,7 @@ void Session::OperateWindow(Input& in) {
       if (QWidget* widget = form->Widget()) widget->close();
       break;
     default:
-      for (int n = controlPick % 4; n >= 0; --n) forms::DoEvents();
+      idleTurns_ = controlPick % 4 + 1;
       break;
   }
 }

@@ -117,6 +117,10 @@ def events(turns=8):
     return out
 
 
+def until_modal(turns=2048):
+    return bytes([EVENTS, 0x80 | (turns // 256 - 1)])
+
+
 def initialize(command):
     return call("Initialize", METHOD, context(), string(command)) + events(24)
 
@@ -127,7 +131,7 @@ def circle_pages():
             enter("txtParam", 3, "0") + click("cmdNext") + events(16) +
             enter("txtData", 0, "100") + enter("txtData", 1, "0") + enter("txtData", 2, "0") +
             click("cmdNext") + events(16) +
-            enter("txtData", 4, "10") + enter("txtData", 5, "0.05") + click("cmdNext") + events(64))
+            enter("txtData", 4, "10") + enter("txtData", 5, "0.05") + click("cmdNext") + until_modal())
 
 
 def grid_pages():
