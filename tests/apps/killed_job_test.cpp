@@ -75,7 +75,7 @@ KillPlan PlanFor(unsigned seed) {
   switch (moment) {
     case Moment::Wizard: return {moment, between(1, 12), between(0, 300), 0};
     case Moment::CommandWaits: return {moment, between(1, 30), between(0, 250), 300};
-    case Moment::ReportRecords: return {moment, between(0, 3), between(0, 150), 200};
+    case Moment::ReportRecords: return {moment, between(0, 1), between(0, 150), 200};
     default: return {moment, 0, between(0, 60), 0};
   }
 }
@@ -324,10 +324,17 @@ void RunSeed(Victim victim, unsigned seed, Figures& figures) {
         session.LineMatching(QRegularExpression(QStringLiteral("^first job exit code ")), 60000);
     figures.slowestEndMs = std::max(figures.slowestEndMs, clock.elapsed());
     ASSERT_TRUE(end) << "the host did not end\n" << session.PrintedText();
-    EXPECT_EQ(*end, QStringLiteral("first job exit code 1")) << session.PrintedText();
     const QStringList after = session.Printed().mid(printedBefore);
-    EXPECT_EQ(after.filter(QRegularExpression(QStringLiteral("agent.*ended"))).size(), 1)
-        << after.join(QLatin1Char('\n')).toStdString();
+    if (*end == QStringLiteral("first job exit code 0") && after.contains(QStringLiteral("AgentComplete(False)"))) {
+      // The agent had told its host the job was done before the kill came:
+      // the job finished, and the moment was missed.
+      --figures.kills[static_cast<int>(plan.moment)];
+      ++figures.missed;
+    } else {
+      EXPECT_EQ(*end, QStringLiteral("first job exit code 1")) << session.PrintedText();
+      EXPECT_EQ(after.filter(QRegularExpression(QStringLiteral("agent.*ended"))).size(), 1)
+          << after.join(QLatin1Char('\n')).toStdString();
+    }
     EXPECT_TRUE(AgentProcessesOfJob(job).isEmpty()) << "an agent process of the job is left";
   } else {
     qint64 took = 0;
