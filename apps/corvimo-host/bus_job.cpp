@@ -128,6 +128,9 @@ int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& in
     person->Start();
   }
   job.WaitForEnd(-1);
+  // An agent process that died (killed, crashed) ends the job as failed; the
+  // operator is told that, not just that the job failed.
+  if (stopped.isEmpty() && job.AgentVanished()) stopped = QStringLiteral("the agent program ended before the job did");
   afterScript.stop();
   if (person) person->Stop();
   // What the operator's thread told last reaches the console before the end.

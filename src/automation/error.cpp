@@ -24,8 +24,12 @@ QString DefaultDescription(long number) {
   }
 }
 
+// An error raised without a source (a by-reference argument not given, a
+// member asked for by no name) still says where it comes from: a host shows
+// the source, and one that is empty leaves its operator nothing to go by.
 void Raise(long number, const QString& source, const QString& description) {
-  throw AutomationError(number, source, description.isEmpty() ? DefaultDescription(number) : description);
+  throw AutomationError(number, source.isEmpty() ? QStringLiteral("Corvimo") : source,
+                        description.isEmpty() ? DefaultDescription(number) : description);
 }
 
 }  // namespace corvimo::automation

@@ -61,7 +61,10 @@ void AgentJob::Cancel() {
 
 void AgentJob::Terminate() { End(); }
 
-void AgentJob::AgentGone() { OnAgentCompleted(true); }
+void AgentJob::AgentGone() {
+  if (agent_) vanished_ = true;
+  OnAgentCompleted(true);
+}
 
 bool AgentJob::WaitForEnd(int timeoutMs) {
   return forms::WaitUntil([this] { return agent_ == nullptr; }, timeoutMs);

@@ -62,6 +62,8 @@ class AgentJob : public QObject {
   // The flag of the agent's AgentComplete; none when the agent never called
   // it (still running, or terminated).
   std::optional<bool> Completion() const { return completion_; }
+  // Whether the job ended because the agent was gone (AgentGone).
+  bool AgentVanished() const { return vanished_; }
   const automation::ObjectRef& Agent() const { return agent_; }
 
  private:
@@ -72,6 +74,7 @@ class AgentJob : public QObject {
   QString progId_;
   automation::ObjectRef agent_;
   std::optional<bool> completion_;
+  bool vanished_ = false;
 };
 
 }  // namespace corvimo::host

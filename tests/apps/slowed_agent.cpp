@@ -1,7 +1,7 @@
 #include "slowed_agent.h"
 
-#include <QDir>
-#include <QFile>
+#include "job_processes.h"
+
 #include <QList>
 #include <algorithm>
 #include <chrono>
@@ -16,30 +16,6 @@ std::chrono::milliseconds Between(std::minstd_rand& random, int from, int to) {
   return std::chrono::milliseconds(std::uniform_int_distribution<int>(from, to)(random));
 }
 
-QByteArray ReadProc(qint64 pid, const char* what) {
-  QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(what)));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// corvimo-measure serving a host of this job (the launcher is left alone).
-QList<pid_t> AgentsOfJob(const QString& jobFolder) {
-  const QByteArray inFolder = QDir(jobFolder).absolutePath().toLocal8Bit() + '/';
-  QList<pid_t> agents;
-  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  for (const QString& entry : entries) {
-    bool number = false;
-    const qint64 pid = entry.toLongLong(&number);
-    if (!number) continue;
-    const QList<QByteArray> words = ReadProc(pid, "cmdline").split('\0');
-    if (words.isEmpty() || !words[0].endsWith("corvimo-measure") || !words.contains("--serve-for")) continue;
-    const QList<QByteArray> environment = ReadProc(pid, "environ").split('\0');
-    const bool ofJob = std::any_of(environment.begin(), environment.end(),
-                                   [&](const QByteArray& entry) { return entry.contains(inFolder); });
-    if (ofJob) agents << static_cast<pid_t>(pid);
-  }
-  return agents;
-}
-
 }  // namespace
 
 SlowedAgent::SlowedAgent(QString jobFolder) : jobFolder_(std::move(jobFolder)), thread_([this] { Run(); }) {}
@@ -52,7 +28,7 @@ SlowedAgent::~SlowedAgent() {
 void SlowedAgent::Run() {
   std::minstd_rand random(20261213);
   while (!stop_) {
-    const QList<pid_t> agents = AgentsOfJob(jobFolder_);
+    const QList<pid_t> agents = AgentProcessesOfJob(jobFolder_);
     for (const pid_t pid : agents) kill(pid, SIGSTOP);
     if (!agents.isEmpty()) {
       pauses_ += 1;

@@ -131,6 +131,7 @@ TEST(Dispatch, CallsThatCannotBeMadeRaise) {
   };
   const Case cases[] = {
       {"unknown member", [&] { Call(counter, "Launch"); }, errc::NoSuchMember},
+      {"no member name", [&] { Call(counter, ""); }, errc::NoSuchMember},
       {"let on a get-only property", [&] { Let(counter, "Name", Variant("x")); }, errc::NoSuchMember},
       {"get on a let-only property", [&] { Get(counter, "Secret"); }, errc::NoSuchMember},
       {"let on a method", [&] { Let(counter, "Bump", Variant(1)); }, errc::NoSuchMember},
@@ -140,7 +141,16 @@ TEST(Dispatch, CallsThatCannotBeMadeRaise) {
       {"get through an empty reference", [&] { Get(nothing, "Value"); }, errc::ObjectNotSet},
       {"let through an empty reference", [&] { Let(nothing, "Value", Variant(1)); }, errc::ObjectNotSet},
   };
-  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.call), c.expected) << c.what;
+  // Each error says where it comes from: a host shows its source.
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what << ": nothing raised";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.Number(), c.expected) << c.what;
+      EXPECT_FALSE(e.Source().isEmpty()) << c.what;
+    }
+  }
   EXPECT_EQ(v, Variant(1));  // a call that never ran writes nothing back
 }
 
