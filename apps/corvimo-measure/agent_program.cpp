@@ -26,6 +26,7 @@
 #include "platform/settings.h"
 #include "sys/paths.h"
 #include "sys/registry.h"
+#include "sys/runtime_folder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -184,6 +185,7 @@ int RunAgentProcess(int argc, char** argv, const QString& address, const QString
 }  // namespace
 
 int RunAgentProgram(int argc, char** argv, const ProgramOptions& options) {
+  sys::UsePrivateRuntimeFolder();
   // The arguments are read before any application object exists: --help and
   // --version need no display, and a bad option is told plainly.
   QStringList arguments;
