@@ -1,5 +1,7 @@
 #include "operator/operator_input.h"
 
+#include <QtTest/qtestspontaneevent.h>  // header only: marks an event as the window system's
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,33 +24,16 @@ bool BlockedByModalWindow(const QWidget* widget) {
   return true;
 }
 
-bool AcceptsFocus(const QWidget* widget, Qt::FocusPolicy policy) {
-  const QWidget* proxy = widget;
-  while (proxy->focusProxy() != nullptr) proxy = proxy->focusProxy();
-  return (widget->focusPolicy() & policy) == policy && (proxy->focusPolicy() & policy) == policy;
-}
-
-// A press moves the focus as Qt does for a press from the window system: to
-// the first widget from the clicked one up to its window that takes the
-// focus by a click, unless one on the way has it already.
-void FocusByClick(QWidget* widget, QPoint pos) {
-  for (QWidget* candidate = widget; candidate != nullptr; candidate = candidate->parentWidget()) {
-    if (candidate->isEnabled() && candidate->rect().contains(pos) && AcceptsFocus(candidate, Qt::ClickFocus)) {
-      candidate->setFocus(Qt::MouseFocusReason);
-      return;
-    }
-    if (candidate->isWindow()) return;
-    const QWidget* focused = candidate->focusProxy() != nullptr ? candidate->focusProxy() : candidate;
-    if (focused->hasFocus()) return;
-    pos += candidate->pos();
-  }
-}
-
+// A button event as the window system's: Qt then keeps which buttons are
+// down (QGuiApplication::mouseButtons(), which a press handler that waits
+// asks) and moves the focus by the clicked widget's focus policy.
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
   const QPointF local(pos);
-  QMouseEvent event(type, local, QPointF(widget->mapTo(widget->window(), pos)), QPointF(widget->mapToGlobal(pos)),
-                    Qt::LeftButton, buttons, QApplication::keyboardModifiers());
-  QApplication::sendEvent(widget, &event);
+  QMouseEvent event(type, local, QPointF(widget->mapTo(widget->window(), pos)),
+                    QPointF(widget->mapToGlobal(pos)), Qt::LeftButton, buttons,
+                    QApplication::keyboardModifiers());
+  QSpontaneKeyEvent::setSpontaneous(&event);
+  QApplication::instance()->notify(widget, &event);
 }
 
 // The text a key types on a keyboard without Shift.
@@ -99,7 +84,8 @@ Qt::Key KeyOf(QChar character) {
 // Sends one key event. A press that is no event of the window system is
 // offered to Qt's shortcut handling first by Qt itself (access keys,
 // shortcuts), as a key from the window system is.
-bool SendKey(QWidget* widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+bool SendKey(QWidget* widget, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+             const QString& text) {
   QPointer<QWidget> alive(widget);
   QKeyEvent event(type, key, modifiers, text);
   QApplication::sendEvent(widget, &event);
@@ -142,8 +128,6 @@ void Click(QWidget* widget, QPoint pos) {
   if (widget == nullptr || BlockedByModalWindow(widget)) return;
   if (pos.isNull()) pos = widget->rect().center();
   QPointer<QWidget> target(widget);
-  FocusByClick(widget, pos);
-  if (target.isNull()) return;
   SendMouse(widget, QEvent::MouseButtonPress, pos, Qt::LeftButton);
   // The press may have closed the window (a button that acts on press).
   if (target.isNull()) return;

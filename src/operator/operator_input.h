@@ -11,8 +11,11 @@ class QWidget;
 // delivers them as it delivers a person's input (passed up to the parent
 // when a widget ignores them, Tab and Backtab moving the focus, access keys
 // and default buttons through Qt's shortcut handling, the focus moved by a
-// click as the clicked widget's focus policy says). Shipped programs use it,
-// so it needs nothing of Qt's test library.
+// click as the clicked widget's focus policy says, the buttons held down
+// known to the application). A window below an application-modal one gets
+// nothing, as on a screen. Shipped programs use it, so it needs no library
+// of Qt's test module (one header-only helper of it marks mouse events as
+// the window system's).
 namespace corvimo::scripted::input {
 
 // A left button pressed and released at `pos` (the widget's centre when

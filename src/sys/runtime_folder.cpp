@@ -1,13 +1,13 @@
 #include "sys/runtime_folder.h"
 
 #include <pwd.h>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 
 namespace corvimo::sys {
 
@@ -15,8 +15,8 @@ void UsePrivateRuntimeFolder() {
   if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
   const passwd* user = ::getpwuid(::geteuid());
   if (user == nullptr) return;
-  const QByteArray folder =
-      QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name));
+  const QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") +
+                                              QString::fromLocal8Bit(user->pw_name));
   // Made here, or there already: then it must be ours alone, as the
   // variable's contract asks, or someone else could read or plant sockets.
   if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return;
