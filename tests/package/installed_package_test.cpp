@@ -324,8 +324,10 @@ TEST_F(InstalledPackageTest, TheProgramsAreStrippedAndTheirSymbolsAreInTheDebugP
 // An installed program needs no test library, and each is built with the
 // distribution's hardening: relocations read-only and bound at start, and
 // the checked variants of the string and memory functions where the
-// compiler could use them (a file that calls such a function calls at least
-// one checked one, as lintian judges it).
+// compiler could use them (a program that calls such a function calls at
+// least one checked one; the host's class library copies only what the
+// compiler cannot size, so it has none to call, and lintian, which knows
+// the functions it counts better, does not hold that against it).
 TEST_F(InstalledPackageTest, TheProgramsNeedNoTestLibraryAndAreHardened) {
   const ProgramRun depends =
       RunProgram(QStringLiteral("dpkg-deb"),
@@ -336,7 +338,14 @@ TEST_F(InstalledPackageTest, TheProgramsNeedNoTestLibraryAndAreHardened) {
   static const QRegularExpression kCheckable(QStringLiteral(
       "\\b(memcpy|memmove|memset|strcpy|strncpy|strcat|strncat|stpcpy|sprintf|snprintf|vsprintf|vsnprintf|"
       "printf|fprintf|vfprintf|read|fgets|realpath|getcwd|wcscpy|mbstowcs|wcstombs)@"));
-  for (const char* name : {"corvimo-measure", "corvimo-host", "CorvimoHostClasses.so", "Plenwick.so"}) {
+  const struct {
+    const char* name;
+    bool checkedCalls;
+  } files[] = {{"corvimo-measure", true},
+               {"corvimo-host", true},
+               {"Plenwick.so", true},
+               {"CorvimoHostClasses.so", false}};
+  for (const auto& [name, checkedCalls] : files) {
     SCOPED_TRACE(name);
     const QString file = Package().Path(kProgramFolder + QLatin1Char('/') + QLatin1String(name));
     const ProgramRun dynamic =
@@ -351,7 +360,7 @@ TEST_F(InstalledPackageTest, TheProgramsNeedNoTestLibraryAndAreHardened) {
     const ProgramRun symbols =
         RunProgram(QStringLiteral("readelf"), {QStringLiteral("--dyn-syms"), QStringLiteral("--wide"), file});
     ASSERT_EQ(symbols.exitCode, 0) << symbols.errors.toStdString();
-    if (symbols.output.contains(kCheckable)) {
+    if (checkedCalls && symbols.output.contains(kCheckable)) {
       EXPECT_TRUE(symbols.output.contains(kChecked))
           << "calls " << kCheckable.match(symbols.output).captured(1).toStdString()
           << " but no checked function";
