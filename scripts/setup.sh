@@ -85,9 +85,8 @@ fi
 cmake -S "$root" -B "$build_dir" -G Ninja -Wno-dev "${settings[@]}" "${launcher[@]}" >/dev/null
 targets=()
 (($#)) && targets=(--target "$@")
-# A build with nothing to do stays quiet: ninja's "no work to do" is not news
-# for whoever runs a job or the tests after this.
-if [[ "$(cmake --build "$build_dir" "${targets[@]}" -- -n 2>&1)" == "ninja: no work to do." ]]; then
-  exit 0
-fi
-cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"
+# A build with nothing to do stays quiet: ninja's "no work to do", and the
+# re-check of the source globs before it, are not news for whoever runs a
+# job or the tests after this. Everything else goes through as it comes.
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}" |
+  sed -u -e '/^\[0\/[0-9]*\] Re-checking globbed directories\.\.\.$/d' -e '/^ninja: no work to do\.$/d'

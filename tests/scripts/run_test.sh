@@ -12,14 +12,18 @@ cat > "$scratch/bin/dpkg-query" <<'STUB'
 #!/bin/sh
 echo 'install ok installed'
 STUB
-# A dry run (-n) answers as ninja does; a build is recorded.
+# A build is recorded and answers as ninja does.
 cat > "$scratch/bin/cmake" <<'STUB'
 #!/bin/sh
 [ "$1" = "--build" ] || exit 0
-case " $* " in
-  *" -n "*) if [ -n "$UP_TO_DATE" ]; then echo "ninja: no work to do."; else echo "[1/2] Building CXX object"; fi ;;
-  *) echo "$*" >> "$BUILD_LOG"; echo "[2/2] Linking CXX executable bin/corvimo-host" ;;
-esac
+echo "$*" >> "$BUILD_LOG"
+echo "[0/2] Re-checking globbed directories..."
+if [ -n "$UP_TO_DATE" ]; then
+  echo "ninja: no work to do."
+else
+  echo "[1/2] Building CXX object"
+  echo "[2/2] Linking CXX executable bin/corvimo-host"
+fi
 STUB
 cat > "$scratch/build/bin/corvimo-host" <<'STUB'
 #!/bin/sh
@@ -40,7 +44,8 @@ fail() {
 : > "$BUILD_LOG"
 printed="$(UP_TO_DATE=1 "$run" --out "$scratch/out" 2>&1)"
 if [[ "$printed" != "the job" ]]; then fail "an up-to-date build prints nothing: [$printed]"; else echo "ok   an up-to-date build prints nothing"; fi
-[[ -s "$BUILD_LOG" ]] && fail "an up-to-date build is not built again"
+printed="$(UP_TO_DATE= "$run" --out "$scratch/out" 2>&1)"
+[[ "$printed" == *"[2/2] Linking"* ]] || fail "a build that has work shows it: [$printed]"
 
 : > "$BUILD_LOG"
 UP_TO_DATE= "$run" --out "$scratch/out" >/dev/null 2>&1
