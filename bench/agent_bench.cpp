@@ -43,6 +43,7 @@
 #include "host/installation.h"
 #include "host/simulated_host.h"
 #include "sys/program_folder.h"
+#include "sys/runtime_folder.h"
 #include "wizard/form_bolt_hole.h"
 
 namespace {
@@ -329,6 +330,7 @@ BENCHMARK(BM_WholeJobAcrossProcesses)->Iterations(3)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  corvimo::sys::UsePrivateRuntimeFolder();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // As the agent's programs do: on the accessibility bus when one runs.
   forms::PrepareAccessibilityBridge();

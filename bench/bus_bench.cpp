@@ -32,6 +32,7 @@
 #include "host/agents_on_bus.h"
 #include "host/installation.h"
 #include "host/simulated_host.h"
+#include "sys/runtime_folder.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -317,6 +318,7 @@ void ResidentMemory(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sys::UsePrivateRuntimeFolder();
   if (argc >= 2 && QByteArray(argv[1]) == "--bare-widgets") {
     QApplication app(argc, argv);
     return RunBareWidgets();

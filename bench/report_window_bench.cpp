@@ -16,6 +16,7 @@
 #include "host/simulated_host.h"
 #include "report/report_window.h"
 #include "sys/program_folder.h"
+#include "sys/runtime_folder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -191,6 +192,7 @@ BENCHMARK(GridCorrection)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  corvimo::sys::UsePrivateRuntimeFolder();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // The string tables and the graphics library live in the build's program

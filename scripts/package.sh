@@ -10,7 +10,8 @@
 #   sudo apt install ./build/packages/corvimo_<version>_<arch>.deb
 #
 # It builds the plain tree first (scripts/setup.sh; CI=true makes warnings
-# errors there as everywhere). lintian must find no error and no warning.
+# errors there as everywhere). lintian must find no error and no warning,
+# and no program without the distribution's hardening.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,9 +36,21 @@ packages="$build/packages"
 packaging/make-packages.sh "$build" "$packages"
 echo "package: packages made after $((SECONDS - start)) s"
 
-# Errors and warnings fail the script.
-lintian --fail-on error,warning "$packages"/corvimo_*.changes
-echo "package: lintian found no error and no warning"
+# Errors and warnings fail the script, and so does a tag of the
+# distribution's hardening (a program without bind-now or without checked
+# functions), which lintian gives at the info level only.
+status=0
+report="$(lintian --display-info --fail-on error,warning "$packages"/corvimo_*.changes)" || status=$?
+[[ -n "$report" ]] && echo "$report"
+if ((status != 0)); then
+  echo "package: lintian found errors or warnings" >&2
+  exit 1
+fi
+if grep -q 'hardening-' <<<"$report"; then
+  echo "package: lintian found programs built without the distribution's hardening" >&2
+  exit 1
+fi
+echo "package: lintian found no error, no warning and nothing against the hardening"
 
 QT_QPA_PLATFORM=offscreen "$build/bin/test_package"
 echo "package: the installed packages passed their tests after $((SECONDS - start)) s"

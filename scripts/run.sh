@@ -11,7 +11,12 @@
 # display, nothing of that is started: the job uses the desktop's session.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+# What a job needs, not the tests and benchmarks: the host program, the
+# agent program (for --agent bus), the string tables, the help files and the
+# host's libraries that an installation copies (class library, report
+# graphics).
+"$root/scripts/setup.sh" corvimo-host corvimo-measure corvimo_resources corvimo_help_files \
+  corvimo_host_classes plenwick
 build_dir="${BUILD_DIR:-$root/build}"
 args=("$@")
 [[ " $* " == *" --out "* ]] || args=(--out "$root/out/job" "${args[@]}")

@@ -3,6 +3,7 @@
 # Quiet and quick when everything is already there.
 #
 #   scripts/setup.sh            build into ./build
+#   scripts/setup.sh corvimo-host corvimo-measure   only these targets (and what they need)
 #   BUILD_DIR=out scripts/setup.sh
 #   CORVIMO_SANITIZE=1 scripts/setup.sh   AddressSanitizer + UBSan build (./build-asan)
 #   CI=true scripts/setup.sh    warnings are errors (or CORVIMO_WERROR=ON/OFF)
@@ -82,4 +83,10 @@ if [[ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]] && command -v ccache >/dev/null; 
 fi
 
 cmake -S "$root" -B "$build_dir" -G Ninja -Wno-dev "${settings[@]}" "${launcher[@]}" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+targets=()
+(($#)) && targets=(--target "$@")
+# A build with nothing to do stays quiet: ninja's "no work to do", and the
+# re-check of the source globs before it, are not news for whoever runs a
+# job or the tests after this. Everything else goes through as it comes.
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}" |
+  sed -u -e '/^\[0\/[0-9]*\] Re-checking globbed directories\.\.\.$/d' -e '/^ninja: no work to do\.$/d'

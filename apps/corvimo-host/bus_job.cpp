@@ -74,7 +74,7 @@ int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& in
   if (options.script && !AccessibilityBusThere(connection, &why)) {
     err << "corvimo-host: the scripted operator reaches the agent program's windows through the "
            "accessibility bus: "
-        << why << "; scripts/run.sh --agent bus starts a display and the buses it needs" << Qt::endl;
+        << why << "; a job of its own has both: " << kHeadlessBusJobCommand << Qt::endl;
     return 1;
   }
 

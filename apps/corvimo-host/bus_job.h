@@ -15,6 +15,13 @@
 // operator meets among it, and returns the same exit codes.
 namespace corvimo::host_app {
 
+// How such a job runs on a machine without a desktop: a virtual display
+// (xvfb-run, package xvfb) and a session bus of its own, which starts the
+// agent program and the accessibility bus (at-spi2-core) as they are asked
+// for, and ends with the job.
+inline constexpr char kHeadlessBusJobCommand[] =
+    "xvfb-run -a dbus-run-session -- corvimo-host --agent bus --operator scripted";
+
 int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& installation,
                          const LocalJobOptions& options, QTextStream& out, QTextStream& err);
 

@@ -37,6 +37,7 @@
 #include "part_job.h"
 #include "start_checks.h"
 #include "sys/locale.h"
+#include "sys/runtime_folder.h"
 
 using namespace corvimo;
 
@@ -177,6 +178,7 @@ std::optional<int> AnswerHelpOrVersion(int argc, char** argv, const Options& opt
 }  // namespace
 
 int main(int argc, char** argv) {
+  sys::UsePrivateRuntimeFolder();
   const Options o;
   if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, o)) return *answered;
 
@@ -219,6 +221,14 @@ int main(int argc, char** argv) {
   const bool onBus = parser.isSet(o.agent);
   if (onBus && parser.value(o.agent) != QLatin1String("bus")) {
     return BadArguments(QStringLiteral("--agent takes \"bus\""));
+  }
+  // The agent program shows its windows on the host's display, and the
+  // scripted operator reaches them there; without one, nobody could.
+  if (onBus && !HasDisplay()) {
+    return BadArguments(QStringLiteral("--agent bus needs a display for the agent program's windows; "
+                                       "without one, give the job a virtual display and a session bus "
+                                       "of its own: %1")
+                            .arg(QLatin1String(host_app::kHeadlessBusJobCommand)));
   }
   bool scripted = !HasDisplay() || qgetenv("QT_QPA_PLATFORM") == "offscreen";
   if (parser.isSet(o.who)) {

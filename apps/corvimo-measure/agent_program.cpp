@@ -25,6 +25,7 @@
 #include "platform/settings.h"
 #include "sys/paths.h"
 #include "sys/registry.h"
+#include "sys/runtime_folder.h"
 #include "sys/trusted_file.h"
 
 #include <QApplication>
@@ -199,6 +200,7 @@ bool UseCheckedHive(QString* why) {
 }
 
 int RunAgentProgram(int argc, char** argv, const ProgramOptions& options) {
+  sys::UsePrivateRuntimeFolder();
   // The arguments are read before any application object exists: --help and
   // --version need no display, and a bad option is told plainly.
   QStringList arguments;

@@ -15,10 +15,10 @@
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +27,7 @@
 #include "agent/measure.h"
 #include "automation/class_registry.h"
 #include "automation/dispatch.h"
+#include "forms/event_loop.h"
 #include "forms/forms.h"
 #include "host/agent_job.h"
 #include "host/host_classes.h"
@@ -35,6 +36,7 @@
 #include "operator/scripted_operator.h"
 #include "operator/window_actions.h"
 #include "sys/locale.h"
+#include "sys/runtime_folder.h"
 #include "text/frm_message_box.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
@@ -62,7 +64,7 @@ void ClickControl(forms::Control* control) {
     ++g_failures;
     return;
   }
-  QTest::mouseClick(control->Widget(), Qt::LeftButton, Qt::NoModifier, control->Widget()->rect().center());
+  scripted::Click(control);
 }
 
 void Click(forms::Form& form, const QString& name, int index = -1) {
@@ -377,7 +379,8 @@ void ReportJob(const WizardRun& run) {
       picture("format");
       if (auto* tabs = dynamic_cast<forms::TabStrip*>(report.FindControl(QStringLiteral("tabReport")))) {
         tabs->SetSelectedIndex(1);
-        QTest::qWait(50);
+        // The tab's page is drawn before it is pictured.
+        forms::WaitUntil([] { return false; }, 50);
         picture("nomtol");
       }
       scripted::Click(report.FindControl(QStringLiteral("cmdCancel")));
@@ -443,11 +446,47 @@ std::optional<int> ReadCommandLine(int argc, char** argv) {
   return std::nullopt;
 }
 
+// The windows are pictured on a display: a real one, a virtual one
+// (scripts/screenshots.sh starts Xvfb) or Qt's offscreen platform.
+bool HasDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+constexpr char kNeedsADisplay[] =
+    "it needs a display for the windows it pictures: run scripts/screenshots.sh, which starts a "
+    "virtual one, or set QT_QPA_PLATFORM=offscreen";
+
+// While Qt opens the display: what it says is kept, and the fatal end of a
+// display it cannot reach becomes one line of this program's and exit code
+// 2, as for any other fault of the program's surroundings.
+QStringList g_openingMessages;
+void WhileOpeningTheDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    g_openingMessages << message;
+    return;
+  }
+  const QString display = qEnvironmentVariable("DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY"));
+  const QString why =
+      g_openingMessages.isEmpty() ? message.section(QLatin1Char('\n'), 0, 0) : g_openingMessages.first();
+  std::fprintf(stderr, "corvimo-screenshots: cannot open the display \"%s\" (%s); %s\n", qPrintable(display),
+               qPrintable(why), kNeedsADisplay);
+  std::_Exit(2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  sys::UsePrivateRuntimeFolder();
   if (const std::optional<int> ended = ReadCommandLine(argc, argv)) return *ended;
+  if (!HasDisplay()) {
+    std::fprintf(stderr, "corvimo-screenshots: %s\n", kNeedsADisplay);
+    return 2;
+  }
+  const QtMessageHandler previous = qInstallMessageHandler(WhileOpeningTheDisplay);
   QApplication app(argc, argv);
+  qInstallMessageHandler(previous);
+  for (const QString& message : g_openingMessages) std::fprintf(stderr, "%s\n", qPrintable(message));
   if (!QDir().mkpath(g_outputFolder)) {
     std::fprintf(stderr, "corvimo-screenshots: cannot create %s\n", qPrintable(g_outputFolder));
     return 1;

@@ -29,6 +29,20 @@ void SendOnce(const QDBusConnection& connection, const QDBusMessage& request, co
   if (request.isReplyRequired()) connection.send(reply);
 }
 
+// An agent process ends within its exit watchdog's time of losing its host
+// or its bus; one that does not is asked to end, then made to.
+constexpr int kOwnEndMs = 2000;
+constexpr int kAskedEndMs = 1000;
+
+void EndAndWait(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  if (process.waitForFinished(kOwnEndMs)) return;
+  process.terminate();
+  if (process.waitForFinished(kAskedEndMs)) return;
+  process.kill();
+  process.waitForFinished(-1);
+}
+
 }  // namespace
 
 ProcessLauncher::ProcessLauncher(const QDBusConnection& connection, Options options, QObject* parent)
@@ -43,9 +57,13 @@ ProcessLauncher::ProcessLauncher(const QDBusConnection& connection, Options opti
 ProcessLauncher::~ProcessLauncher() {
   if (registered_) connection_.unregisterObject(QString::fromLatin1(kLauncherPath));
   // The launcher ends early only when the bus has gone, and its processes
-  // with it (each ends when it loses the bus); those still running are
-  // stopped with their QProcess.
-  for (QProcess* process : processes_.keys()) process->disconnect(this);
+  // with it: each ends on its own once it sees the bus go. They are waited
+  // for, and one that does not end in time is ended, so none outlives the
+  // launcher unseen.
+  for (QProcess* process : processes_.keys()) {
+    process->disconnect(this);
+    EndAndWait(*process);
+  }
 }
 
 bool ProcessLauncher::Serve(QString* error) {

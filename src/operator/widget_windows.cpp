@@ -1,10 +1,10 @@
 #include "operator/widget_windows.h"
 
-#include <QTest>
 #include <QTimer>
 
 #include "forms/event_loop.h"
 #include "forms/text_box.h"
+#include "operator/operator_input.h"
 #include "operator/window_actions.h"
 
 namespace corvimo::scripted {
@@ -127,8 +127,8 @@ bool WidgetWindows::Fill(FillKind kind, const ControlRef& control, const QString
     // Erased the way an operator does it: to the end, then backspace.
     found->SetFocus();
     QWidget* box = found->Widget()->focusProxy() != nullptr ? found->Widget()->focusProxy() : found->Widget();
-    QTest::keyClick(box, Qt::Key_End);
-    for (int i = 0; i < 24; ++i) QTest::keyClick(box, Qt::Key_Backspace);
+    input::KeyClick(box, Qt::Key_End);
+    for (int i = 0; i < 24; ++i) input::KeyClick(box, Qt::Key_Backspace);
   }
   return Type(found, text);
 }

@@ -2,13 +2,13 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QTest>
 #include <QWidget>
 
 #include "forms/command_button.h"
 #include "forms/event_loop.h"
 #include "forms/label.h"
 #include "forms/screen.h"
+#include "operator/operator_input.h"
 
 namespace corvimo::scripted {
 
@@ -36,14 +36,14 @@ bool Click(forms::Control* control) {
   // A box that scrolls takes the mouse in its viewport.
   QWidget* target = control->Widget();
   if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
-  QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+  input::Click(target);
   return true;
 }
 
 bool Type(forms::Control* control, const QString& text) {
   if (control == nullptr || control->Widget() == nullptr) return false;
   control->SetFocus();
-  QTest::keyClicks(KeyTarget(control), text);
+  input::KeyClicks(KeyTarget(control), text);
   return true;
 }
 
@@ -51,9 +51,9 @@ bool Enter(forms::Control* control, const QString& text) {
   if (control == nullptr || control->Widget() == nullptr) return false;
   control->SetFocus();
   QWidget* target = KeyTarget(control);
-  QTest::keyClick(target, Qt::Key_Home);
-  QTest::keyClick(target, Qt::Key_End, Qt::ShiftModifier);
-  QTest::keyClicks(target, text);
+  input::KeyClick(target, Qt::Key_Home);
+  input::KeyClick(target, Qt::Key_End, Qt::ShiftModifier);
+  input::KeyClicks(target, text);
   // The box may be gone once its handlers have run; Tab goes where the
   // focus is now.
   return PressKey(Qt::Key_Tab);
@@ -63,7 +63,7 @@ bool PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QWidget* target = QApplication::focusWidget();
   if (target == nullptr) target = QApplication::activeWindow();
   if (target == nullptr) return false;
-  QTest::keyClick(target, key, modifiers);
+  input::KeyClick(target, key, modifiers);
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/help.h"
 
-#include <QDesktopServices>
 #include <array>
 #include <exception>
 #include <utility>
@@ -45,7 +44,7 @@ HelpOpener& Opener() {
 
 bool OpenWithDesktop(const QUrl& address) {
   if (Opener()) return Opener()(address);
-  return QDesktopServices::openUrl(address);
+  return sys::OpenWithDesktopHandler(address.toString());
 }
 
 }  // namespace
@@ -111,6 +110,8 @@ long ShowHelpTopic(QWidget* /*owner*/, std::int32_t topicId) {
 HelpOpener SetHelpOpenerForTesting(HelpOpener opener) { return std::exchange(Opener(), std::move(opener)); }
 
 QString CurrentHelpFile() { return HelpFile(); }
+
+QString CurrentHelpFilePath() { return sys::ToNativePath(HelpFile()); }
 
 void SetCurrentHelpFile(const QString& path) { HelpFile() = path; }
 

@@ -30,7 +30,7 @@ bool IsHtmlHelp();
 // Opens topic topicId of the current help file. An HTML help file (".chm";
 // it holds HTML) opens at the topic's own page (help_pages.h): its address
 // goes to the viewer the environment names for the format, or else to the
-// desktop's handler for web pages (xdg-open, through QDesktopServices). A
+// desktop's handler for web pages (xdg-open, sys::OpenWithDesktopHandler). A
 // classic help file goes to its viewer as `<viewer> <file> <topic id>`.
 // Returns nonzero when a program took the topic; 0, showing nothing, when no
 // help file is current or nothing could open it: the caller tells the
@@ -44,8 +44,12 @@ long ShowHelpTopic(QWidget* owner, std::int32_t topicId);
 using HelpOpener = std::function<bool(const QUrl& address)>;
 HelpOpener SetHelpOpenerForTesting(HelpOpener opener);
 
-// The current help file ("" until FindHelpFile finds one).
+// The current help file ("" until FindHelpFile finds one), in the host's
+// form of a path (folders joined by "\").
 QString CurrentHelpFile();
+// The same as the file system names it ("/usr/lib/corvimo/ENUQV.chm"): what
+// a message to the operator shows.
+QString CurrentHelpFilePath();
 // Sets the current help file; "" forgets it. For tests and start-up.
 void SetCurrentHelpFile(const QString& path);
 

@@ -270,7 +270,7 @@ void FormInspectionRpt::WireEvents() {
   // Help that nothing could open is said so, as the wizard says it.
   cmdHelp->Click = Guarded([this] {
     if (platform::ShowHelpTopic(Widget(), kHelpTopic) != 0) return;
-    const QString file = platform::CurrentHelpFile();
+    const QString file = platform::CurrentHelpFilePath();
     text::ShowMessage(file.isEmpty() ? text::GetResString(kNoHelpFile)
                                      : text::FormatResString(kHelpNotOpened, Variant(file)),
                       text::mb::Critical, text::GetResString(str::kMessageTitle));

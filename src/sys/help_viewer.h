@@ -12,7 +12,8 @@
 //
 // The value is one program, a path or a name looked up in PATH; it is not
 // split into words. The viewer is started without a shell, detached, so
-// nothing in a file name can change what runs. With no viewer set, HTML help
+// nothing in a file name can change what runs; what it prints is not the
+// program's and goes nowhere. With no viewer set, HTML help
 // goes to the desktop's handler for web pages (platform/help.h).
 namespace corvimo::sys {
 
@@ -30,6 +31,11 @@ bool LaunchHelpViewer(HelpFormat format, const QString& file, long topicId);
 // and help viewers take a page: how a topic of HTML help is opened. False
 // when no viewer is set or it could not be started.
 bool LaunchHelpViewerAt(HelpFormat format, const QString& address);
+
+// Hands a page's address to the desktop's handler for it, xdg-open (of
+// xdg-utils), found in PATH and started as a viewer is. False when there is
+// none: nothing is printed, the caller tells the operator.
+bool OpenWithDesktopHandler(const QString& address);
 
 // Replaces the process start for tests: receives the program and its
 // arguments and answers whether it started. An empty function restores the

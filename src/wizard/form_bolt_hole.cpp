@@ -507,7 +507,7 @@ void FormBoltHole::OnHelp() {
   }
   // A help file with nothing on this machine to show it is no help either.
   if (platform::ShowHelpTopic(Widget(), helpContext_) == 0) {
-    text::ShowMessage(text::FormatResString(kHelpNotOpened, Variant(platform::CurrentHelpFile())),
+    text::ShowMessage(text::FormatResString(kHelpNotOpened, Variant(platform::CurrentHelpFilePath())),
                       text::mb::Critical, QString());
   }
 }

@@ -23,15 +23,21 @@ struct HostRun {
 };
 
 // Runs corvimo-host with the arguments (an --out into a scratch folder is
-// added unless they name one) and the extra environment entries NAME=value.
+// added unless they name one) and the extra environment entries NAME=value
+// (a NAME alone is unset).
 HostRun RunHost(const QTemporaryDir& scratch, QStringList args, const QStringList& environment = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("DISPLAY"));
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
   env.remove(QStringLiteral("CORVIMO_REGISTRY"));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  for (const QString& entry : environment)
-    env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+  for (const QString& entry : environment) {
+    if (entry.contains(QLatin1Char('='))) {
+      env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    } else {
+      env.remove(entry);
+    }
+  }
   QString out = QDir(scratch.path()).filePath(QStringLiteral("job"));
   const qsizetype named = args.indexOf(QStringLiteral("--out"));
   if (named >= 0) {
@@ -312,6 +318,32 @@ TEST(HostJob, ACancelledJobExitsWithOne) {
   EXPECT_FALSE(run.output.contains(QLatin1String("Inspection report")));
 }
 
+// What the program prints is its own: no line of Qt's or of a program it
+// started, on a machine without a login session's runtime folder and with
+// nothing that opens help. Help that nothing opens is said in the agent's
+// message box, naming the help file as the file system does.
+TEST(HostJob, TheProgramPrintsItsOwnMessagesOnly) {
+  QTemporaryDir scratch;
+  const QString script = WriteFile(scratch, QStringLiteral("help.script"),
+                                   QStringLiteral("page 0\nclick cmdHelp\nanswer 1\nclick cmdCancel\n"));
+  const QString noPrograms = QDir(scratch.path()).filePath(QStringLiteral("no-programs"));
+  ASSERT_TRUE(QDir().mkpath(noPrograms));
+  const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script},
+                              {QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("PATH=") + noPrograms});
+  EXPECT_EQ(run.exitCode, 1) << Printed(run);
+  static const QRegularExpression kHelpBox(QStringLiteral("^Message box: .*ENUQV\\.chm.*$"),
+                                           QRegularExpression::MultilineOption);
+  const QString box = kHelpBox.match(run.output).captured();
+  EXPECT_TRUE(box.contains(QDir(scratch.path()).filePath(QStringLiteral("job/installation/Bin/ENUQV.chm"))))
+      << Printed(run);
+  EXPECT_FALSE(box.contains(QLatin1Char('\\'))) << box.toStdString();
+  static const QRegularExpression kForeign(
+      QStringLiteral("^(QStandardPaths|QProcess|qt\\.|Unable to detect|This plugin does not)"),
+      QRegularExpression::MultilineOption);
+  EXPECT_FALSE(run.output.contains(kForeign)) << Printed(run);
+  EXPECT_FALSE(run.errors.contains(kForeign)) << Printed(run);
+}
+
 // What the agent does not pass on reaches the host's view: a command the
 // machine refused says why in the host's words, every message box the agent
 // shows is printed as it comes up, and why the library refused a command
@@ -423,6 +455,36 @@ TEST(HostJob, TheProgramsAnswerHelpAndVersionWithoutADisplay) {
   }
 }
 
+// corvimo-screenshots pictures windows on a display: without one, or with one
+// it cannot reach, it says so in one line and ends with exit code 2, writing
+// nothing.
+TEST(HostJob, TheScreenshotsProgramSaysItNeedsADisplay) {
+  const struct {
+    const char* what;
+    const char* display;  // nullptr: none
+  } cases[] = {{"no display", nullptr}, {"a display it cannot reach", ":97"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(QString::fromLatin1(name));
+    if (c.display != nullptr) env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(CORVIMO_SCREENSHOTS_PROGRAM), {folder.filePath(QStringLiteral("pictures"))});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "it must not abort";
+    EXPECT_EQ(program.exitCode(), 2);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    const QStringList lines = errors.trimmed().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 1) << errors.toStdString();
+    EXPECT_TRUE(lines.first().startsWith(QLatin1String("corvimo-screenshots: "))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QLatin1String("it needs a display"))) << errors.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "nothing written";
+  }
+}
+
 // A job that can't run ends at the start, with exit code 2 and a message
 // naming the fault, before anything is written.
 TEST(HostJob, BadArgumentsExitWithTwo) {
@@ -464,6 +526,10 @@ TEST(HostJob, BadArgumentsExitWithTwo) {
       {{QStringLiteral("--operator"), QStringLiteral("robot")}, "--operator takes"},
       {{QStringLiteral("--operator"), QStringLiteral("person")}, "--operator person needs a display"},
       {{QStringLiteral("--agent"), QStringLiteral("elsewhere")}, "--agent takes \"bus\""},
+      {{QStringLiteral("--agent"), QStringLiteral("bus")},
+       "--agent bus needs a display for the agent program's windows; without one, give the job a virtual "
+       "display and a session bus of its own: "
+       "xvfb-run -a dbus-run-session -- corvimo-host --agent bus --operator scripted"},
       {{QStringLiteral("--bogus")}, "Unknown option 'bogus'"},
       {{QStringLiteral("extra")}, "unexpected argument \"extra\""},
       {{QStringLiteral("--part"), QDir(scratch.path()).filePath(QStringLiteral("none.part"))}, "none.part"},

@@ -209,6 +209,9 @@ TEST(HostProgram, WithoutTheAgentsActivationFileTheHostSaysWhatToDo) {
   QTemporaryDir scratch;
   HostBus hostBus{QString()};
   ASSERT_TRUE(hostBus.bus->IsRunning()) << hostBus.bus->Error().toStdString();
+  // A display (the windows are drawn offscreen all the same), so the job
+  // gets as far as the bus.
+  hostBus.environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
   const auto host = hostBus.StartHost(scratch.filePath(QStringLiteral("job")), {});
   const Finished f = WaitForHost(*host, 60000);
   EXPECT_EQ(f.exitCode, 1);
@@ -225,6 +228,7 @@ TEST(HostProgram, WithoutTheAccessibilityBusTheScriptedOperatorSaysWhatToDo) {
   // run instead, rather than waiting for windows it cannot see.
   QTemporaryDir scratch;
   HostBus hostBus(QStringLiteral(CORVIMO_MEASURE_PROGRAM));
+  hostBus.environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
   const auto host = hostBus.StartHost(scratch.filePath(QStringLiteral("job")), {});
   const Finished f = WaitForHost(*host, 60000);
   EXPECT_EQ(f.exitCode, 1);
@@ -232,7 +236,12 @@ TEST(HostProgram, WithoutTheAccessibilityBusTheScriptedOperatorSaysWhatToDo) {
       f.errors.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^corvimo-host:")));
   ASSERT_EQ(lines.size(), 1) << f.errors.toStdString();
   EXPECT_TRUE(lines.first().contains(QLatin1String("accessibility bus"))) << f.errors.toStdString();
-  EXPECT_TRUE(lines.first().contains(QLatin1String("scripts/run.sh --agent bus"))) << f.errors.toStdString();
+  // A command that works where the program is installed, not a script of
+  // the sources.
+  EXPECT_TRUE(lines.first().contains(
+      QLatin1String("xvfb-run -a dbus-run-session -- corvimo-host --agent bus --operator scripted")))
+      << f.errors.toStdString();
+  EXPECT_FALSE(lines.first().contains(QLatin1String("scripts/"))) << f.errors.toStdString();
   EXPECT_FALSE(f.output.contains(QLatin1String("Initialize("))) << "a job started that nobody can work";
 }
 

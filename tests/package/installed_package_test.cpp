@@ -322,6 +322,72 @@ TEST_F(InstalledPackageTest, TheProgramsAreStrippedAndTheirSymbolsAreInTheDebugP
   }
 }
 
+// An installed program needs no test library, and each is built with the
+// distribution's hardening: relocations read-only and bound at start, and
+// the checked variants of the string and memory functions where the
+// compiler could use them (a program that calls such a function calls at
+// least one checked one; the host's class library copies only what the
+// compiler cannot size, so it has none to call, and lintian, which knows
+// the functions it counts better, does not hold that against it).
+TEST_F(InstalledPackageTest, TheProgramsNeedNoTestLibraryAndAreHardened) {
+  const ProgramRun depends =
+      RunProgram(QStringLiteral("dpkg-deb"),
+                 {QStringLiteral("--field"), Package().PackageFile(), QStringLiteral("Depends")});
+  ASSERT_EQ(depends.exitCode, 0) << depends.errors.toStdString();
+  EXPECT_FALSE(depends.output.contains(QLatin1String("libqt6test"))) << depends.output.toStdString();
+  static const QRegularExpression kChecked(QStringLiteral("\\b__\\w+_chk\\b"));
+  static const QRegularExpression kCheckable(QStringLiteral(
+      "\\b(memcpy|memmove|memset|strcpy|strncpy|strcat|strncat|stpcpy|sprintf|snprintf|vsprintf|vsnprintf|"
+      "printf|fprintf|vfprintf|read|fgets|realpath|getcwd|wcscpy|mbstowcs|wcstombs)@"));
+  const struct {
+    const char* name;
+    bool checkedCalls;
+  } files[] = {{"corvimo-measure", true},
+               {"corvimo-host", true},
+               {"Plenwick.so", true},
+               {"CorvimoHostClasses.so", false}};
+  for (const auto& [name, checkedCalls] : files) {
+    SCOPED_TRACE(name);
+    const QString file = Package().Path(kProgramFolder + QLatin1Char('/') + QLatin1String(name));
+    const ProgramRun dynamic =
+        RunProgram(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral("--wide"), file});
+    ASSERT_EQ(dynamic.exitCode, 0) << dynamic.errors.toStdString();
+    EXPECT_FALSE(dynamic.output.contains(QLatin1String("libQt6Test"))) << dynamic.output.toStdString();
+    EXPECT_TRUE(dynamic.output.contains(QRegularExpression(QStringLiteral("BIND_NOW|Flags:.* NOW\\b"))))
+        << "relocations are not bound at start";
+    const ProgramRun segments = RunProgram(
+        QStringLiteral("readelf"), {QStringLiteral("--program-headers"), QStringLiteral("--wide"), file});
+    EXPECT_TRUE(segments.output.contains(QLatin1String("GNU_RELRO"))) << "no read-only relocations";
+    const ProgramRun symbols =
+        RunProgram(QStringLiteral("readelf"), {QStringLiteral("--dyn-syms"), QStringLiteral("--wide"), file});
+    ASSERT_EQ(symbols.exitCode, 0) << symbols.errors.toStdString();
+    if (checkedCalls && symbols.output.contains(kCheckable)) {
+      EXPECT_TRUE(symbols.output.contains(kChecked))
+          << "calls " << kCheckable.match(symbols.output).captured(1).toStdString()
+          << " but no checked function";
+    }
+  }
+}
+
+// The manual page's job on the agent program needs a display; without one
+// the installed host says so before it writes anything, and how to give the
+// job one, with programs that are there where the package is installed.
+TEST_F(InstalledPackageTest, WithoutADisplayTheInstalledHostSaysHowToRunItsBusJob) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const QString out = scratch.filePath(QStringLiteral("job"));
+  const ProgramRun job = RunProgram(
+      Package().Path(QStringLiteral("/usr/bin/corvimo-host")),
+      {QStringLiteral("--agent"), QStringLiteral("bus"), QStringLiteral("--out"), out}, CleanEnvironment());
+  ASSERT_TRUE(job.finished) << job.errors.toStdString();
+  EXPECT_EQ(job.exitCode, 2) << job.output.toStdString() << job.errors.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out)) << "written before the display was checked";
+  EXPECT_TRUE(job.output.isEmpty()) << job.output.toStdString();
+  EXPECT_TRUE(job.errors.contains(QLatin1String("xvfb-run -a dbus-run-session -- corvimo-host --agent bus")))
+      << job.errors.toStdString();
+  EXPECT_FALSE(job.errors.contains(QLatin1String("scripts/"))) << "names a script the package does not hold";
+}
+
 // A manual page that misses an option the program takes has fallen behind
 // the program.
 TEST_F(InstalledPackageTest, TheManualPagesDescribeEveryOptionOfTheirProgram) {

@@ -9,6 +9,7 @@
 #include "support/message_answers.h"
 #include "support/help_opener.h"
 #include "support/modal_answers.h"
+#include "sys/paths.h"
 #include "text/string_res.h"
 
 namespace corvimo::report::testing {
@@ -75,10 +76,12 @@ TEST_F(ReportHelpTest, HelpThatNothingOpensSaysSo) {
         },
         {test::AnswerMessageWith(1, &message)});
     EXPECT_EQ(run.result, 2);
-    const QString expected = c.helpFile
-                                 ? text::FormatResString(c.message, Variant(platform::CurrentHelpFile()))
-                                 : text::GetResString(c.message);
+    // The file as the file system names it, with no separator of the host's.
+    const QString file = sys::ToNativePath(platform::CurrentHelpFile());
+    const QString expected =
+        c.helpFile ? text::FormatResString(c.message, Variant(file)) : text::GetResString(c.message);
     EXPECT_EQ(message, expected);
+    EXPECT_FALSE(message.contains(QLatin1Char('\\'))) << message.toStdString();
   }
   platform::SetCurrentHelpFile(QString());
 }

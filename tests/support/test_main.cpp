@@ -11,8 +11,10 @@
 #include <cstdlib>
 
 #include "support/test_environment.h"
+#include "sys/runtime_folder.h"
 
 int main(int argc, char** argv) {
+  corvimo::sys::UsePrivateRuntimeFolder();
   const corvimo::test::TestEnvironment environment;  // a throw-away hive, no help viewer
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);

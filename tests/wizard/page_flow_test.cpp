@@ -11,6 +11,7 @@
 #include "support/help_opener.h"
 #include "support/host_installation.h"
 #include "support/message_answers.h"
+#include "sys/paths.h"
 #include "text/frm_message_box.h"
 #include "wizard_fixture.h"
 
@@ -357,7 +358,9 @@ TEST_F(WizardTest, HelpThatNothingOpensSaysSo) {
   corvimo::test::Click(Button("cmdHelp"));
   EXPECT_EQ(opener.Addresses().size(), 1u);
   EXPECT_EQ(answers.Answered(), 1);
-  EXPECT_EQ(message, text::FormatResString(119053, Variant(platform::CurrentHelpFile())));
+  // The file as the file system names it, with no separator of the host's.
+  EXPECT_EQ(message, text::FormatResString(119053, Variant(sys::ToNativePath(platform::CurrentHelpFile()))));
+  EXPECT_FALSE(message.contains(QLatin1Char('\\'))) << message.toStdString();
 }
 
 TEST_F(WizardTest, FirstTimerTickCallsMainThreadOnce) {
