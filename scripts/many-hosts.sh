@@ -41,8 +41,6 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 languages=(1033 1031 -1)
-# A word the report carries in each language: the report's name heading.
-declare -A heading=([1033]="Name" [1031]="Name" [-1]="")
 
 now_ms() { date +%s%3N; }
 
@@ -129,11 +127,8 @@ fi
 processes=$(awk '{print $1}' "$work/agents.seen" | sort -u | wc -l)
 served=$(awk '{print $2}' "$work/agents.seen" | sort -u | wc -l)
 pairs=$(sort -u "$work/agents.seen" | wc -l)
-most=$(awk '{print $2}' "$work/agents.seen" | sort | uniq -c | awk '{print $1}' | sort -n | tail -n 1)
 ((processes == hosts && served == hosts && pairs == hosts)) ||
   fail "seen $processes agent processes serving $served hosts ($pairs pairs) for $hosts hosts"
-peak=$(sort -u "$work/agents.seen" >/dev/null; awk 'END {print NR}' "$work/agents.seen")
-: "${most:=0}" "${peak:=0}"
 
 echo "one job alone:      ${alone_ms} ms"
 echo "$hosts jobs at once:   ${together_ms} ms ($(awk -v a="$alone_ms" -v t="$together_ms" 'BEGIN { printf "%.1f", t / a }') times the job alone)"
