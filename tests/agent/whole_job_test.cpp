@@ -792,7 +792,7 @@ TEST(WholeJob, RepeatedMeasurementsKeepNoEarlierReportWindow) {
 
   EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(false));
   ASSERT_EQ(widgets.size(), static_cast<std::size_t>(kMeasurements));
-  EXPECT_EQ(widgets[3], widgets[1]) << "widgets at each report window: " << testing::PrintToString(widgets);
+  EXPECT_EQ(widgets[3], widgets[1]) << "widgets at each report window: " << ::testing::PrintToString(widgets);
 }
 
 // Job after job in one host session: once the first job has warmed what
@@ -822,8 +822,8 @@ TEST(WholeJob, JobAfterJobReturnsToTheSameDescriptorsWidgetsAndObjects) {
     descriptors.push_back(OpenDescriptors());
     widgets.push_back(static_cast<int>(QApplication::allWidgets().size()));
   }
-  EXPECT_EQ(descriptors[2], descriptors[1]) << testing::PrintToString(descriptors);
-  EXPECT_EQ(widgets[2], widgets[1]) << testing::PrintToString(widgets);
+  EXPECT_EQ(descriptors[2], descriptors[1]) << ::testing::PrintToString(descriptors);
+  EXPECT_EQ(widgets[2], widgets[1]) << ::testing::PrintToString(widgets);
   ASSERT_EQ(agents.size(), 3u);
   for (const auto& agent : agents) EXPECT_TRUE(agent.expired()) << "an agent outlived its job";
 }
