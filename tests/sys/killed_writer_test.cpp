@@ -191,7 +191,7 @@ TEST_P(KilledWriter, FileParsesAndHoldsEveryValueOldOrNewAfterEachKill) {
 
   // The next write, whole, clears what the killed writers left.
   ASSERT_TRUE(target.write(file, 0, (kKills + 1) * kRoundSpan));
-  EXPECT_EQ(Leftovers(dir.path(), QString::fromLatin1(target.file)), QStringList());
+  EXPECT_EQ(Leftovers(dir.path(), QString::fromLatin1(target.file)).join(QStringLiteral(", ")).toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, KilledWriter, ::testing::ValuesIn(kTargets),
