@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <iostream>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "support/memory_folder.h"
 #include "support/scoped_environment.h"
@@ -124,6 +127,30 @@ QStringList Leftovers(const QString& folder, const QString& file) {
   }
 }
 
+// Starts the writer: this test program again, running only the writer's
+// side below (a fork alone could inherit a lock another thread of this
+// process holds). Its role travels in the environment, prepared before the
+// fork; it says it is ready on `ready` before its first write.
+pid_t StartWriter(const Target& target, const QString& file, long long first, int ready) {
+  std::vector<QByteArray> environment;
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  environment.push_back("CORVIMO_KILLED_WRITER=" + QByteArray(target.name) + ':' + QByteArray::number(first) + ':' +
+                        QByteArray::number(ready) + ':' + QFile::encodeName(file));
+  std::vector<char*> envp;
+  for (QByteArray& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+  QByteArray all = "--gtest_also_run_disabled_tests";
+  QByteArray filter = "--gtest_filter=KilledWriterSide.DISABLED_WritesUntilKilled";
+  char* argv[] = {program.data(), all.data(), filter.data(), nullptr};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execve(argv[0], argv, envp.data());
+    ::_exit(4);
+  }
+  return child;
+}
+
 class KilledWriter : public ::testing::TestWithParam<Target> {};
 
 TEST_P(KilledWriter, FileParsesAndHoldsEveryValueOldOrNewAfterEachKill) {
@@ -155,14 +182,22 @@ TEST_P(KilledWriter, FileParsesAndHoldsEveryValueOldOrNewAfterEachKill) {
   int roundsThatLeftATemporary = 0;
   for (int round = 1; round <= kKills; ++round) {
     const long long first = round * kRoundSpan;
-    const pid_t child = ::fork();
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    // The child's end must outlive its exec.
+    const int childEnd = ::dup(ready[1]);
+    const pid_t child = StartWriter(target, file, first, childEnd);
+    ::close(childEnd);
+    ::close(ready[1]);
     ASSERT_GE(child, 0);
-    if (child == 0) WriteUntilKilled(target, file, first);
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, spreadUs)(random)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself (write failed) in round " << round;
+    ASSERT_TRUE(started && WIFSIGNALED(status)) << "the writer ended by itself in round " << round;
 
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "round " << round;
@@ -192,6 +227,22 @@ TEST_P(KilledWriter, FileParsesAndHoldsEveryValueOldOrNewAfterEachKill) {
   // The next write, whole, clears what the killed writers left.
   ASSERT_TRUE(target.write(file, 0, (kKills + 1) * kRoundSpan));
   EXPECT_EQ(Leftovers(dir.path(), QString::fromLatin1(target.file)).join(QStringLiteral(", ")).toStdString(), "");
+}
+
+// The writer's side, started by the test above.
+TEST(KilledWriterSide, DISABLED_WritesUntilKilled) {
+  const QStringList role = qEnvironmentVariable("CORVIMO_KILLED_WRITER").split(QLatin1Char(':'));
+  ASSERT_EQ(role.size(), 4);
+  const auto target = std::find_if(std::begin(kTargets), std::end(kTargets),
+                                   [&role](const Target& t) { return role[0] == QLatin1String(t.name); });
+  ASSERT_NE(target, std::end(kTargets));
+  const QString& file = role[3];
+  const ScopedEnvironmentVariable registry(
+      "CORVIMO_REGISTRY", QFile::encodeName(QFileInfo(file).dir().filePath(QStringLiteral("registry.reg"))));
+  const int ready = role[2].toInt();
+  ASSERT_EQ(::write(ready, "r", 1), 1);
+  ::close(ready);
+  WriteUntilKilled(*target, file, role[1].toLongLong());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, KilledWriter, ::testing::ValuesIn(kTargets),
