@@ -191,8 +191,9 @@ struct Session {
 
 // The default part's bolt circle as the operator reads it off the drawing:
 // six holes of 10 on a circle of 100 round the origin, touched half way down
-// the plate; `measurements` times, each but the last ending with Repeat.
-QStringList BoltCircleScript(const host::Part& part, int measurements) {
+// the plate; `measurements` times, each but the last ending with Repeat, the
+// features named BC<firstName>, BC<firstName + 1>, ...
+QStringList BoltCircleScript(const host::Part& part, int measurements, int firstName = 1) {
   scripted::JobDescription job;
   job.circles = part.pattern.count1;
   job.patternDiameter = part.pattern.patternDiameter;
@@ -203,7 +204,8 @@ QStringList BoltCircleScript(const host::Part& part, int measurements) {
   job.holeDiameter = part.pattern.holeDiameter;
   job.decimalSeparator = corvimo::sys::DecimalSeparator();
   job.measurements = measurements;
-  for (int i = 1; i <= measurements; ++i) job.featureNames << QStringLiteral("BC%1").arg(i);
+  // A name the host has not kept yet, or the report window asks first.
+  for (int i = 0; i < measurements; ++i) job.featureNames << QStringLiteral("BC%1").arg(firstName + i);
   return scripted::ScriptFor(job);
 }
 
@@ -246,10 +248,9 @@ void InProcess(benchmark::State& state) {
     if (!session.simulated) return state.SkipWithError("no installation");
     MadeObjects made;
     made.Watch(kHostClasses);
-    const QStringList script = BoltCircleScript(host::Part::DefaultBoltCircle(), 1);
     Samples samples;
     for (int job = 1; job <= jobs; ++job) {
-      if (!RunJob(session, script)) return state.SkipWithError("a job failed");
+      if (!RunJob(session, BoltCircleScript(host::Part::DefaultBoltCircle(), 1, job))) return state.SkipWithError("a job failed");
       BetweenJobs();
       if (job % 10 == 0) samples.Take({.job = job, .objects = made.Live(), .exported = -1});
     }
