@@ -6,6 +6,7 @@
 
 #include "agent/report_format.h"
 #include "automation/error.h"
+#include "forms/released_now.h"
 #include "text/message_box.h"
 #include "text/string_res.h"
 
@@ -141,6 +142,9 @@ bool Measure::RunMeasurement() {
       result = report->Invoke(mode, Self(), name, touch, large, *savedRows_, *savedColumns_);
     }
     report.reset();
+    // The report window's show has returned; its widgets go now, not when
+    // the job ends (the operator may repeat the measurement all shift long).
+    forms::DeleteReleasedNow();
     if (terminated_) return false;
     if (result == report_result::Remeasure) {
       restoreHoleDiameter();

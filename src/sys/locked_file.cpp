@@ -1,5 +1,6 @@
 #include "sys/locked_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstring>
 
 #include "sys/file_descriptor.h"
 #include "sys/paths.h"
@@ -51,13 +53,48 @@ bool LockExclusive(int fd) {
   return true;
 }
 
+constexpr char kTemporaryInfix[] = ".tmp-";
+constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kRandomLetters = 6;
+
 // A name for the temporary file that no other writer uses: the target's name,
 // ".tmp-" and six random letters or digits.
 QByteArray TemporaryName(const QByteArray& targetName) {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  QByteArray name = targetName + ".tmp-";
-  for (int i = 0; i < 6; ++i) name += kAlphabet[QRandomGenerator::system()->bounded(36)];
+  QByteArray name = targetName + kTemporaryInfix;
+  for (int i = 0; i < kRandomLetters; ++i) name += kAlphabet[QRandomGenerator::system()->bounded(36)];
   return name;
+}
+
+bool IsTemporaryOf(const QByteArray& entry, const QByteArray& targetBase) {
+  const QByteArray prefix = targetBase + kTemporaryInfix;
+  if (entry.size() != prefix.size() + kRandomLetters || !entry.startsWith(prefix)) return false;
+  for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+    if (std::strchr(kAlphabet, entry[i]) == nullptr || entry[i] == '\0') return false;
+  }
+  return true;
+}
+
+// A writer killed (or a machine that lost power) between creating its
+// temporary file and the rename leaves that file behind. Temporary files are
+// made only under the lock, which we hold, so any that exists now belongs to
+// a writer that is gone: remove those that are ours (a regular file of this
+// user; a name that someone else planted is left alone), or a hive written
+// through years of crashes would gather them.
+void RemoveDeadTemporaries(const QString& target) {
+  const QFileInfo info(target);
+  const QByteArray base = Encoded(info.fileName());
+  DIR* dir = ::opendir(Encoded(info.absolutePath()).constData());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (!IsTemporaryOf(name, base)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid()) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
 }
 
 // Creates the temporary file beside the target under a fresh name. The folder
@@ -97,10 +134,7 @@ bool ReplaceContent(const QString& target, const QByteArray& content, const stru
     ::unlink(tempName.constData());
     return false;
   }
-  // Make the rename itself durable.
-  const QByteArray folder = Encoded(QFileInfo(target).absolutePath());
-  Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Valid()) ::fsync(dir.Get());
+  SyncFolderOf(target);
   return true;
 }
 
@@ -147,10 +181,17 @@ RewriteStatus RewriteFileLocked(const QString& path, const FileChange& change) {
     }
   }
 
+  RemoveDeadTemporaries(target);
   const std::optional<QByteArray> next = change(current);
   if (!next) return RewriteStatus::Unchanged;
   if (!ReplaceContent(target, *next, existed ? &old : nullptr)) return RewriteStatus::Failed;
   return RewriteStatus::Written;  // the lock is released when `lock` closes
+}
+
+void SyncFolderOf(const QString& path) {
+  const QByteArray folder = Encoded(QFileInfo(path).absolutePath());
+  Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Valid()) ::fsync(dir.Get());
 }
 
 bool CanReplaceFile(const QString& path) {

@@ -12,7 +12,18 @@
 // reads the file again, applies its change, writes a temporary file beside
 // it, flushes it to disk and renames it over the old one. Two writers thus
 // lose nothing, and a crash leaves the old file or the new one (and perhaps a
-// "<file>.tmp-xxxxxx" that nothing reads).
+// "<file>.tmp-xxxxxx" that nothing reads, which the next writer, under the
+// lock, removes).
+//
+// A killed process is one thing, a power cut another: after a kill the
+// kernel still writes out everything the process wrote, so the rename alone
+// would do. After a power cut only what was flushed is there, and a file
+// system may put the rename on disk before the renamed file's data: the name
+// would then hold an empty or cut file. So the temporary file is flushed
+// (fsync) before the rename, and the folder after it, which makes the rename
+// itself last, so a write reported as done stays done. A test can kill a
+// writer at any moment; a power cut it cannot make, which is why this order
+// is written down here.
 //
 // The folder may be shared with other users, so neither the lock file nor the
 // temporary file is ever opened through a symbolic link: the temporary file
@@ -40,6 +51,11 @@ using FileChange = std::function<std::optional<QByteArray>(const std::optional<Q
 // when the lock file, the read or the write fails: a folder that does not
 // exist, no permission, a full disk. The folder is never created here.
 RewriteStatus RewriteFileLocked(const QString& path, const FileChange& change);
+
+// Flushes the folder of a file just renamed into place, so the rename
+// survives a power cut. Errors are ignored: the file is in place already,
+// and some file systems cannot flush a folder.
+void SyncFolderOf(const QString& path);
 
 // True when a writer could replace this file: the file and its folder are
 // writable, and the file is not marked read-only (no write permission bit at

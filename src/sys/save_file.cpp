@@ -2,6 +2,8 @@
 
 #include <QSaveFile>
 
+#include "sys/locked_file.h"
+
 namespace corvimo::sys {
 
 bool CommitWhole(QSaveFile& file) {
@@ -9,7 +11,13 @@ bool CommitWhole(QSaveFile& file) {
     file.cancelWriting();
     return false;
   }
-  return file.commit();
+  // commit() flushes the new file to disk before its rename, but not the
+  // folder after it: without that the rename may not survive a power cut,
+  // and the old file would come back after a write reported as done.
+  const QString path = file.fileName();
+  if (!file.commit()) return false;
+  SyncFolderOf(path);
+  return true;
 }
 
 }  // namespace corvimo::sys

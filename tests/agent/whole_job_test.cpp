@@ -28,6 +28,7 @@
 #include "wizard/form_bolt_hole.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -760,6 +761,71 @@ TEST(WholeJob, RepeatFinishesTheListWithThePatternDiameter) {
   EXPECT_EQ(atFinish, (QList<double>{100, 100}));
   EXPECT_EQ(atBuild, (QList<double>{10, 10}));
   EXPECT_EQ(hosted.Context().Instructions().size(), 2u);
+}
+
+// The descriptors this process has open.
+int OpenDescriptors() {
+  return static_cast<int>(
+      QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// An operator who repeats the measurement all shift long: each report window
+// is gone once the next comes up, so the agent holds the same widgets at the
+// fourth report window as at the second (counts, not memory).
+TEST(WholeJob, RepeatedMeasurementsKeepNoEarlierReportWindow) {
+  HostedJob hosted;
+  WizardOperator op;
+  BoltCirclePages(op, QLatin1Char('.'));
+  constexpr int kMeasurements = 4;
+  for (int again = 1; again < kMeasurements; ++again) op.Next(0).Next(1).Next(2).Next(3).Next(4);
+  test::ModalAnswers answers(20000);
+  std::vector<int> widgets;
+  for (int i = 1; i <= kMeasurements; ++i) {
+    const QString button = QString::fromLatin1(i < kMeasurements ? "cmdRepeat" : "cmdOK");
+    answers.Then([&widgets, button](forms::Form& report) {
+      widgets.push_back(static_cast<int>(QApplication::allWidgets().size()));
+      ASSERT_EQ(report.Name(), QStringLiteral("FormInspectionRpt"));
+      test::Click(report.FindControl(button));
+    });
+  }
+  hosted.Run(QStringLiteral("CIRCLE"), op, 60000);
+
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(false));
+  ASSERT_EQ(widgets.size(), static_cast<std::size_t>(kMeasurements));
+  EXPECT_EQ(widgets[3], widgets[1]) << "widgets at each report window: " << ::testing::PrintToString(widgets);
+}
+
+// Job after job in one host session: once the first job has warmed what
+// lives for the session, the process comes back to the same descriptors and
+// widgets after every job, and the agents the host created are gone.
+TEST(WholeJob, JobAfterJobReturnsToTheSameDescriptorsWidgetsAndObjects) {
+  HostedJob hosted;
+  std::vector<std::weak_ptr<automation::Dispatch>> agents;
+  std::vector<int> descriptors;
+  std::vector<int> widgets;
+  for (int i = 0; i < 3; ++i) {
+    hosted.job = std::make_unique<host::AgentJob>(hosted.host->Context());
+    WizardOperator op;
+    BoltCirclePages(op, QLatin1Char('.'));
+    test::ModalAnswers answers(20000);
+    answers.Then([&agents, &hosted](forms::Form& report) {
+      agents.push_back(hosted.job->Agent());
+      ASSERT_EQ(report.Name(), QStringLiteral("FormInspectionRpt"));
+      test::Click(report.FindControl(QStringLiteral("cmdOK")));
+    });
+    hosted.Run(QStringLiteral("CIRCLE"), op);
+    ASSERT_EQ(hosted.job->Completion(), std::optional<bool>(false));
+    hosted.job.reset();
+    // The host's own event loop turns between jobs.
+    forms::DoEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    descriptors.push_back(OpenDescriptors());
+    widgets.push_back(static_cast<int>(QApplication::allWidgets().size()));
+  }
+  EXPECT_EQ(descriptors[2], descriptors[1]) << ::testing::PrintToString(descriptors);
+  EXPECT_EQ(widgets[2], widgets[1]) << ::testing::PrintToString(widgets);
+  ASSERT_EQ(agents.size(), 3u);
+  for (const auto& agent : agents) EXPECT_TRUE(agent.expired()) << "an agent outlived its job";
 }
 
 // While the report window's touch keyboard is open, the host's ShowSelf

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/memory_folder.h"
 #include "support/scoped_environment.h"
 #include "sys/ini_file.h"
 #include "sys/reg_file.h"
@@ -30,18 +31,6 @@ const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick\\Str
 
 QString ValueName(const QString& writer, int i) { return writer + QString::number(i); }
 QString ValueData(const QString& writer, int i) { return QStringLiteral("data %1 of %2").arg(i).arg(writer); }
-
-// The writers flush every write to disk; on a busy disk 4000 flushes take
-// minutes. What this test checks is the locking and the atomic replacement,
-// which work the same in memory, so the files go to /dev/shm where there is
-// one.
-std::unique_ptr<QTemporaryDir> MakeDir() {
-  const QFileInfo shm(QStringLiteral("/dev/shm"));
-  if (shm.isDir() && shm.isWritable()) {
-    return std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/corvimo-test-XXXXXX"));
-  }
-  return std::make_unique<QTemporaryDir>();
-}
 
 // The start barrier: each writer says it is ready with a file of its own in
 // the barrier folder, then waits for the file that lets both go. Without it
@@ -155,14 +144,14 @@ void RunTwoWriters(const QString& kind, const QString& file) {
 }  // namespace
 
 TEST(ConcurrentWrites, TwoProcessesWritingIntoOneHiveLoseNothing) {
-  const auto dir = MakeDir();
+  const auto dir = corvimo::test::MemoryBackedTemporaryDir();
   const QString hive = dir->filePath(QStringLiteral("registry.reg"));
   const ScopedEnvironmentVariable registry("CORVIMO_REGISTRY", QFile::encodeName(hive));
   RunTwoWriters(QStringLiteral("reg"), hive);
 }
 
 TEST(ConcurrentWrites, TwoProcessesWritingIntoOneIniFileLoseNothing) {
-  const auto dir = MakeDir();
+  const auto dir = corvimo::test::MemoryBackedTemporaryDir();
   RunTwoWriters(QStringLiteral("ini"), dir->filePath(QStringLiteral("Part.ini")));
 }
 
