@@ -96,13 +96,18 @@ int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& in
     stopped = reason;
     job.Terminate();
   };
+  const CancelOnStopSignals cancelOnSignals(options.stopSignals, job, stopped);
 
   std::unique_ptr<scripted::CrossProcessOperator> person;
   QTimer afterScript;
+  QString lastBox;
   if (options.script) {
     person = std::make_unique<scripted::CrossProcessOperator>(QStringLiteral("corvimo-measure"));
-    person->SetMessageBoxSeen([&out](const QString& box) { out << "Message box: " << box << Qt::endl; });
-    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err)) return 2;
+    person->SetMessageBoxSeen([&out, &lastBox](const QString& box) {
+      lastBox = box;
+      out << "Message box: " << box << Qt::endl;
+    });
+    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err, &lastBox)) return 2;
   }
 
   PrintAgentStart(options.command, out);
