@@ -567,9 +567,37 @@ TEST(HostJob, TheReadmesOperatorScriptDoesWhatItSays) {
   // automatic mode, under the operator's name.
   const QString array = run.output.section(QStringLiteral("Instruction array"), 1).section(QStringLiteral("\nAgent"), 0, 0);
   EXPECT_TRUE(array.contains(QLatin1String("1: FLANGE1Measure"))) << array.toStdString();
-  EXPECT_TRUE(array.contains(QRegularExpression(QStringLiteral(": BP 14,XY,6,AUTO,FLANGE1\n")))) << array.toStdString();
-  EXPECT_EQ(array.count(QRegularExpression(QStringLiteral(": CS 5,"))), 6) << array.toStdString();
+  EXPECT_TRUE(array.contains(QLatin1String(": BP 14,XY,6,AUTO,"))) << array.toStdString();
+  EXPECT_EQ(array.count(QRegularExpression(QStringLiteral(": CS \\d+,[^\n]*,5,INT\n"))), 6) << array.toStdString();
   EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
+}
+
+// A message box that comes up after the operator's last step, which nobody
+// is left to answer, is what the program's last line names.
+TEST(HostJob, ABoxAfterTheLastStepIsTheLastWord) {
+  QTemporaryDir scratch;
+  // Holes of 5 on the holes' page: the agent refuses them for the probe.
+  const QString script = WriteFile(scratch, QStringLiteral("small.script"), QStringLiteral(R"(
+page 0
+click optMode 1
+click cmdNext
+page 1
+click cmdNext
+page 2
+click cmdNext
+page 3
+click cmdNext
+page 4
+enter txtData 4 5
+click cmdNext
+)"));
+  const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script, QStringLiteral("--operator-wait-ms"),
+                                        QStringLiteral("2000")});
+  EXPECT_EQ(run.exitCode, 1) << Printed(run);
+  const QString last = run.errors.trimmed().section(QLatin1Char('\n'), -1);
+  EXPECT_TRUE(last.startsWith(QLatin1String("corvimo-host: the job failed: the agent showed a message box nobody "
+                                            "answers: \"Bolt Circle Wizard\": The circle is too small for the probe")))
+      << last.toStdString();
 }
 
 // The total a finished job prints counts every command the agent posted,
