@@ -13,8 +13,8 @@
 #include "host/agent_job.h"
 #include "host/agents_on_bus.h"
 #include "job_console.h"
-#include "operator_at_job.h"
 #include "operator/cross_process_operator.h"
+#include "operator_at_job.h"
 
 namespace corvimo::host_app {
 namespace {
@@ -107,7 +107,8 @@ int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& in
       lastBox = box;
       out << "Message box: " << box << Qt::endl;
     });
-    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err, &lastBox)) return 2;
+    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err, &lastBox))
+      return 2;
   }
 
   PrintAgentStart(options.command, out);

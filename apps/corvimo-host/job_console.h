@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "host/context.h"
 #include "host/agent_job.h"
+#include "host/context.h"
 #include "host/simulated_host.h"
 #include "stop_signals.h"
 

@@ -10,9 +10,9 @@
 #include "host/feature_library.h"
 #include "host/host_classes.h"
 #include "job_console.h"
-#include "operator_at_job.h"
 #include "operator/scripted_operator.h"
 #include "operator/window_actions.h"
+#include "operator_at_job.h"
 
 namespace corvimo::host_app {
 
@@ -80,7 +80,8 @@ int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QText
   QTimer afterScript;
   if (options.script) {
     person = std::make_unique<scripted::ScriptedOperator>();
-    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err, &lastBox)) return 2;
+    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err, &lastBox))
+      return 2;
   }
 
   PrintAgentStart(options.command, out);

@@ -18,9 +18,9 @@
 namespace corvimo::host_app {
 
 struct LocalJobOptions {
-  QString command;                    // "CIRCLE" or "RECTANGLE"
-  std::optional<QStringList> script;  // the scripted operator's steps; none: a person
-  int stepTimeoutMs = 30000;          // the scripted operator's wait for each step
+  QString command;                     // "CIRCLE" or "RECTANGLE"
+  std::optional<QStringList> script;   // the scripted operator's steps; none: a person
+  int stepTimeoutMs = 30000;           // the scripted operator's wait for each step
   StopSignals* stopSignals = nullptr;  // end the job as a Cancel does
 };
 

@@ -146,15 +146,16 @@ struct Options {
       QStringLiteral("where")};
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.setApplicationDescription(QStringLiteral(
-        "Runs a bolt-pattern measuring job on the simulated CMM host and writes the inspection "
-        "report.\nThe host's probe is a ball of %1 mm (a part file's \"probe <diameter>\" line sets "
-        "another) and it keeps %2 mm of clearance to the wall: a hole is measured when it is larger "
-        "than the probe and the clearance on each side (%3 mm).\nExit codes: 0 the job finished, 1 it "
-        "was cancelled or failed (Ctrl-C and SIGTERM cancel it), 2 bad arguments.")
-        .arg(host::kDefaultProbeDiameterMm)
-        .arg(host::kHostClearanceMm)
-        .arg(host::kDefaultProbeDiameterMm + 2 * host::kHostClearanceMm));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Runs a bolt-pattern measuring job on the simulated CMM host and writes the inspection "
+            "report.\nThe host's probe is a ball of %1 mm (a part file's \"probe <diameter>\" line sets "
+            "another) and it keeps %2 mm of clearance to the wall: a hole is measured when it is larger "
+            "than the probe and the clearance on each side (%3 mm).\nExit codes: 0 the job finished, 1 it "
+            "was cancelled or failed (Ctrl-C and SIGTERM cancel it), 2 bad arguments.")
+            .arg(host::kDefaultProbeDiameterMm)
+            .arg(host::kHostClearanceMm)
+            .arg(host::kDefaultProbeDiameterMm + 2 * host::kHostClearanceMm));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions(
@@ -223,7 +224,8 @@ int main(int argc, char** argv) {
   if (!operatorWaitMs)
     return BadArguments(QStringLiteral("--operator-wait-ms needs a whole number of 1 or more"));
   const std::optional<int> repeat = WholeNumber(parser.value(o.repeat), 1, kMaxRepeat);
-  if (!repeat) return BadArguments(QStringLiteral("--repeat needs a whole number from 1 to %1").arg(kMaxRepeat));
+  if (!repeat)
+    return BadArguments(QStringLiteral("--repeat needs a whole number from 1 to %1").arg(kMaxRepeat));
   bool languageOk = false;
   const int language = parser.value(o.language).toInt(&languageOk);
   if (!languageOk)

@@ -91,15 +91,17 @@ QString HoldOutFolder(const QString& folder) {
     if (error != EWOULDBLOCK) return QStringLiteral("cannot lock %1: %2").arg(path, SystemReason(error));
     bool number = false;
     const qint64 holder = n > 0 ? QByteArray(text, n).trimmed().toLongLong(&number) : 0;
-    return QStringLiteral("--out %1: another corvimo-host job%2 is writing into it; give this job a folder of "
-                          "its own")
+    return QStringLiteral(
+               "--out %1: another corvimo-host job%2 is writing into it; give this job a folder of "
+               "its own")
         .arg(folder, number ? QStringLiteral(" (process %1)").arg(holder) : QString());
   }
   // Whose it is, for the message of a job refused while this one runs; the
   // lock holds without it.
   const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
   [[maybe_unused]] const bool noted =
-      ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) == pid.size();
+      ::ftruncate(fd, 0) == 0 &&
+      ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) == pid.size();
   return {};
 }
 

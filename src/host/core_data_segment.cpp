@@ -73,7 +73,8 @@ std::unique_ptr<CoreDataSegment> CoreDataSegment::Attach(std::int32_t handle) {
     ::shmdt(address);
     return nullptr;
   }
-  return std::unique_ptr<CoreDataSegment>(new CoreDataSegment(static_cast<Layout*>(address), handle, creator));
+  return std::unique_ptr<CoreDataSegment>(
+      new CoreDataSegment(static_cast<Layout*>(address), handle, creator));
 }
 
 CoreDataSegment::~CoreDataSegment() { ::shmdt(layout_); }

@@ -88,8 +88,9 @@ class Reader {
     pointed.replace(QLatin1Char(','), QLatin1Char('.'));
     bool comma = false;
     if (pointed != token) QLocale::c().toDouble(pointed, &comma);
-    return Fail(QStringLiteral("%1 \"%2\" is not a number: a part file writes decimals with a point, as in %3")
-                    .arg(what, token, comma ? pointed : QStringLiteral("12.5")));
+    return Fail(
+        QStringLiteral("%1 \"%2\" is not a number: a part file writes decimals with a point, as in %3")
+            .arg(what, token, comma ? pointed : QStringLiteral("12.5")));
   }
   bool Count(const QString& token, const QString& what, int& value) {
     bool ok = false;

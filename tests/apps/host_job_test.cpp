@@ -7,8 +7,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 
 namespace {
 
@@ -87,7 +86,8 @@ TEST(HostJob, TheDefaultBoltCircleIsMeasuredAndReported) {
   QTemporaryDir scratch;
   const HostRun run = RunHost(scratch, {QStringLiteral("--touches"), QStringLiteral("5")});
   ASSERT_EQ(run.exitCode, 0) << Printed(run);
-  EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("Inspection report:\\n(  .*\\n)*  .*/BC1\\.pdf\\n"))))
+  EXPECT_TRUE(run.output.contains(
+      QRegularExpression(QStringLiteral("Inspection report:\\n(  .*\\n)*  .*/BC1\\.pdf\\n"))))
       << Printed(run);
   EXPECT_TRUE(run.output.contains(QLatin1String("Agent Corvimo.Measure: Initialize(context, \"CIRCLE\")")));
   EXPECT_TRUE(run.output.contains(QLatin1String("Command 1 \"PR\": status 0")));
@@ -532,11 +532,13 @@ TEST(HostJob, AnOutputFolderTheJobCannotHaveIsRefused) {
       {aFile, QStringLiteral("--out %1: is not a folder").arg(aFile)},
       {group, QStringLiteral("--out %1: its group can write to it (mode 0775)").arg(group)},
       {others, QStringLiteral("--out %1: others can write to it (mode 0757)").arg(others)},
-      {nobody, ::geteuid() == 0 ? QStringLiteral("--out %1: belongs to user nobody (id 65534), not to you").arg(nobody)
-                                : QStringLiteral("--out /: belongs to user root (id 0), not to you")},
-      {noName, ::geteuid() == 0
-                   ? QStringLiteral("--out %1: belongs to user id 54321 (no user of that id), not to you").arg(noName)
-                   : QStringLiteral("--out /: belongs to user root (id 0)")},
+      {nobody, ::geteuid() == 0
+                   ? QStringLiteral("--out %1: belongs to user nobody (id 65534), not to you").arg(nobody)
+                   : QStringLiteral("--out /: belongs to user root (id 0), not to you")},
+      {noName,
+       ::geteuid() == 0
+           ? QStringLiteral("--out %1: belongs to user id 54321 (no user of that id), not to you").arg(noName)
+           : QStringLiteral("--out /: belongs to user root (id 0)")},
       // What the system said when the folder could not be made.
       {belowAFile, QStringLiteral("--out %1: cannot create %1: Not a directory").arg(belowAFile)},
   };
@@ -565,10 +567,12 @@ TEST(HostJob, TheReadmesOperatorScriptDoesWhatItSays) {
   ASSERT_EQ(run.exitCode, 0) << Printed(run);
   // The instruction array: the flange's six holes, five touches each, in
   // automatic mode, under the operator's name.
-  const QString array = run.output.section(QStringLiteral("Instruction array"), 1).section(QStringLiteral("\nAgent"), 0, 0);
+  const QString array =
+      run.output.section(QStringLiteral("Instruction array"), 1).section(QStringLiteral("\nAgent"), 0, 0);
   EXPECT_TRUE(array.contains(QLatin1String("1: FLANGE1Measure"))) << array.toStdString();
   EXPECT_TRUE(array.contains(QLatin1String(": BP 14,XY,6,AUTO,"))) << array.toStdString();
-  EXPECT_EQ(array.count(QRegularExpression(QStringLiteral(": CS \\d+,[^\n]*,5,INT\n"))), 6) << array.toStdString();
+  EXPECT_EQ(array.count(QRegularExpression(QStringLiteral(": CS \\d+,[^\n]*,5,INT\n"))), 6)
+      << array.toStdString();
   EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
 }
 
@@ -591,12 +595,13 @@ page 4
 enter txtData 4 5
 click cmdNext
 )"));
-  const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script, QStringLiteral("--operator-wait-ms"),
-                                        QStringLiteral("2000")});
+  const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script,
+                                        QStringLiteral("--operator-wait-ms"), QStringLiteral("2000")});
   EXPECT_EQ(run.exitCode, 1) << Printed(run);
   const QString last = run.errors.trimmed().section(QLatin1Char('\n'), -1);
-  EXPECT_TRUE(last.startsWith(QLatin1String("corvimo-host: the job failed: the agent showed a message box nobody "
-                                            "answers: \"Bolt Circle Wizard\": The circle is too small for the probe")))
+  EXPECT_TRUE(last.startsWith(
+      QLatin1String("corvimo-host: the job failed: the agent showed a message box nobody "
+                    "answers: \"Bolt Circle Wizard\": The circle is too small for the probe")))
       << last.toStdString();
 }
 
@@ -607,8 +612,10 @@ TEST(HostJob, TheJobCountsEveryCommandItPosted) {
   const HostRun run = RunHost(scratch, {QStringLiteral("--touches"), QStringLiteral("1000")});
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
   int last = 0;  // identifiers count up from 1
-  static const QRegularExpression kCommand(QStringLiteral("^Command (\\d+) "), QRegularExpression::MultilineOption);
-  for (auto it = kCommand.globalMatch(run.output); it.hasNext();) last = std::max(last, it.next().captured(1).toInt());
+  static const QRegularExpression kCommand(QStringLiteral("^Command (\\d+) "),
+                                           QRegularExpression::MultilineOption);
+  for (auto it = kCommand.globalMatch(run.output); it.hasNext();)
+    last = std::max(last, it.next().captured(1).toInt());
   EXPECT_GT(last, 6000);
   EXPECT_TRUE(run.output.contains(QStringLiteral("Job finished: %1 commands posted").arg(last)))
       << run.output.section(QLatin1Char('\n'), -3).toStdString();
@@ -622,10 +629,13 @@ struct SystemObjects {
 
   static SystemObjects Now() {
     SystemObjects now;
-    const QStringList shm = ReadText(QStringLiteral("/proc/sysvipc/shm")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList shm =
+        ReadText(QStringLiteral("/proc/sysvipc/shm")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     now.segments = shm.mid(1);
-    const QStringList sem = ReadText(QStringLiteral("/proc/sysvipc/sem")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : sem.mid(1)) now.others << QStringLiteral("semaphore ") + line.simplified().section(' ', 0, 1);
+    const QStringList sem =
+        ReadText(QStringLiteral("/proc/sysvipc/sem")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : sem.mid(1))
+      now.others << QStringLiteral("semaphore ") + line.simplified().section(' ', 0, 1);
     for (const QString& folder : {QStringLiteral("/dev/shm"), QDir::tempPath()}) {
       for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
         // Others' programs may come and go meanwhile: only names Qt's or
@@ -683,14 +693,17 @@ TEST(HostJob, AJobEndedBySignalsLeavesNothingBehind) {
                {QStringLiteral("--out"), out, QStringLiteral("--machine-ms"), QStringLiteral("100")});
     QByteArray output;
     while (!output.contains("\"CS ") && host.waitForReadyRead(60000)) output += host.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("\"CS ")) << output.toStdString() << host.readAllStandardError().toStdString();
+    ASSERT_TRUE(output.contains("\"CS "))
+        << output.toStdString() << host.readAllStandardError().toStdString();
     const qint64 pid = host.processId();
     EXPECT_EQ(SystemObjects::Now().SegmentsOf(pid).size(), 1u) << "the core data is in shared memory";
 
     const HostRun second = RunHost(scratch, {QStringLiteral("--out"), out});
     EXPECT_EQ(second.exitCode, 2) << Printed(second);
     EXPECT_TRUE(second.errors.contains(
-        QStringLiteral("--out %1: another corvimo-host job (process %2) is writing into it").arg(out).arg(pid)))
+        QStringLiteral("--out %1: another corvimo-host job (process %2) is writing into it")
+            .arg(out)
+            .arg(pid)))
         << Printed(second);
 
     ::kill(static_cast<pid_t>(pid), c.signal);
@@ -701,16 +714,18 @@ TEST(HostJob, AJobEndedBySignalsLeavesNothingBehind) {
     } else {
       EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << errors.toStdString();
       EXPECT_EQ(host.exitCode(), 1) << errors.toStdString();
-      EXPECT_EQ(errors.trimmed().section(QLatin1Char('\n'), -1), QLatin1String(c.closing)) << errors.toStdString();
+      EXPECT_EQ(errors.trimmed().section(QLatin1Char('\n'), -1), QLatin1String(c.closing))
+          << errors.toStdString();
       output += host.readAllStandardOutput();
       EXPECT_TRUE(output.contains("AgentComplete(True)")) << "cancelled as by the agent's Cancel";
     }
     const SystemObjects after = SystemObjects::Now();
-    EXPECT_EQ(after.SegmentsOf(pid), QStringList());
-    EXPECT_EQ(after.Since(before), QStringList());
+    EXPECT_TRUE(after.SegmentsOf(pid).isEmpty()) << after.SegmentsOf(pid).join('\n').toStdString();
+    EXPECT_TRUE(after.Since(before).isEmpty()) << after.Since(before).join('\n').toStdString();
     // The folder is free again.
-    const int lock = ::open(QFile::encodeName(QDir(out).filePath(QStringLiteral("corvimo-host.lock"))).constData(),
-                            O_RDWR | O_CLOEXEC);
+    const int lock =
+        ::open(QFile::encodeName(QDir(out).filePath(QStringLiteral("corvimo-host.lock"))).constData(),
+               O_RDWR | O_CLOEXEC);
     ASSERT_GE(lock, 0);
     EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     ::close(lock);

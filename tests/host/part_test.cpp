@@ -1,11 +1,10 @@
 #include "host/part.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 
 using namespace corvimo::host;
@@ -100,7 +99,8 @@ TEST(PartFile, ErrorsNameTheLineAndTheFault) {
       {"corvimo-part 1\nnoise -1\n", "part:2: noise must not be negative"},
       {"corvimo-part 1\n# nothing\n", "part: the part has no holes or bosses"},
       {"corvimo-part 1\nhole 0 0 10\nhole 6 0 4\n", "part: features 1 and 2 overlap"},
-      {"corvimo-part 1\nunit in\nhole 1e6 0 5\n", "part:3: u (its place along the plane's first axis) is larger than the machine"},
+      {"corvimo-part 1\nunit in\nhole 1e6 0 5\n",
+       "part:3: u (its place along the plane's first axis) is larger than the machine"},
       {"corvimo-part 1\ngrid 0 0 100 100 10 10 1\n", "part:2: a part holds at most 2048 holes and bosses"},
   };
   for (const Case& c : cases) {
