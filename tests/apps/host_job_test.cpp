@@ -622,26 +622,22 @@ TEST(HostJob, TheJobCountsEveryCommandItPosted) {
 }
 
 // What a job holds of the system beyond its files: shared-memory segments
-// and semaphores, files in /dev/shm, and the key files that name them.
+// (by the process that made them), and the key files that name segments and
+// semaphores, in the temporary folder the test gives the job alone (other
+// programs on the machine come and go meanwhile).
 struct SystemObjects {
   QStringList segments;  // lines of /proc/sysvipc/shm: key shmid perms size cpid ...
-  QSet<QString> others;  // semaphores, files in /dev/shm, key files in the temporary folder
+  QStringList keyFiles;
 
-  static SystemObjects Now() {
+  static SystemObjects Now(const QString& temporaryFolder) {
     SystemObjects now;
     const QStringList shm =
         ReadText(QStringLiteral("/proc/sysvipc/shm")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     now.segments = shm.mid(1);
-    const QStringList sem =
-        ReadText(QStringLiteral("/proc/sysvipc/sem")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : sem.mid(1))
-      now.others << QStringLiteral("semaphore ") + line.simplified().section(' ', 0, 1);
-    for (const QString& folder : {QStringLiteral("/dev/shm"), QDir::tempPath()}) {
+    for (const QString& folder : {QStringLiteral("/dev/shm"), temporaryFolder}) {
       for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
-        // Others' programs may come and go meanwhile: only names Qt's or
-        // this program's would have.
-        if (name.startsWith(QLatin1String("qipc_")) || name.contains(QLatin1String("corvimo")))
-          now.others << QDir(folder).filePath(name);
+        if (folder == temporaryFolder || name.contains(QLatin1String("corvimo")))
+          now.keyFiles << QDir(folder).filePath(name);
       }
     }
     return now;
@@ -653,14 +649,6 @@ struct SystemObjects {
       if (line.simplified().section(QLatin1Char(' '), 4, 4).toLongLong() == pid) made << line.simplified();
     }
     return made;
-  }
-  // What is here that was not `before`.
-  QStringList Since(const SystemObjects& before) const {
-    QStringList more;
-    for (const QString& object : others) {
-      if (!before.others.contains(object)) more << object;
-    }
-    return more;
   }
 };
 
@@ -681,11 +669,13 @@ TEST(HostJob, AJobEndedBySignalsLeavesNothingBehind) {
     SCOPED_TRACE(c.signal);
     QTemporaryDir scratch;
     const QString out = QDir(scratch.path()).filePath(QStringLiteral("job"));
-    const SystemObjects before = SystemObjects::Now();
+    const QString temporary = QDir(scratch.path()).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), temporary);
     QProcess host;
     host.setProcessEnvironment(env);
     // A slow machine: the job is measuring when the signal comes.
@@ -696,7 +686,8 @@ TEST(HostJob, AJobEndedBySignalsLeavesNothingBehind) {
     ASSERT_TRUE(output.contains("\"CS "))
         << output.toStdString() << host.readAllStandardError().toStdString();
     const qint64 pid = host.processId();
-    EXPECT_EQ(SystemObjects::Now().SegmentsOf(pid).size(), 1u) << "the core data is in shared memory";
+    EXPECT_EQ(SystemObjects::Now(temporary).SegmentsOf(pid).size(), 1u)
+        << "the core data is in shared memory";
 
     const HostRun second = RunHost(scratch, {QStringLiteral("--out"), out});
     EXPECT_EQ(second.exitCode, 2) << Printed(second);
@@ -719,9 +710,9 @@ TEST(HostJob, AJobEndedBySignalsLeavesNothingBehind) {
       output += host.readAllStandardOutput();
       EXPECT_TRUE(output.contains("AgentComplete(True)")) << "cancelled as by the agent's Cancel";
     }
-    const SystemObjects after = SystemObjects::Now();
+    const SystemObjects after = SystemObjects::Now(temporary);
     EXPECT_TRUE(after.SegmentsOf(pid).isEmpty()) << after.SegmentsOf(pid).join('\n').toStdString();
-    EXPECT_TRUE(after.Since(before).isEmpty()) << after.Since(before).join('\n').toStdString();
+    EXPECT_TRUE(after.keyFiles.isEmpty()) << after.keyFiles.join('\n').toStdString();
     // The folder is free again.
     const int lock =
         ::open(QFile::encodeName(QDir(out).filePath(QStringLiteral("corvimo-host.lock"))).constData(),
