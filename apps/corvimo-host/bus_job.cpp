@@ -13,8 +13,8 @@
 #include "host/agent_job.h"
 #include "host/agents_on_bus.h"
 #include "job_console.h"
-#include "operator_at_job.h"
 #include "operator/cross_process_operator.h"
+#include "operator_at_job.h"
 
 namespace corvimo::host_app {
 namespace {
@@ -103,13 +103,19 @@ int RunJobWithAgentOnBus(host::SimulatedHost& host, const host::Installation& in
     stopped = reason;
     job.Terminate();
   };
+  const CancelOnStopSignals cancelOnSignals(options.stopSignals, job, stopped);
 
   std::unique_ptr<scripted::CrossProcessOperator> person;
   QTimer afterScript;
+  QString lastBox;
   if (options.script) {
     person = std::make_unique<scripted::CrossProcessOperator>(QStringLiteral("corvimo-measure"));
-    person->SetMessageBoxSeen([&out](const QString& box) { out << "Message box: " << box << Qt::endl; });
-    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err)) return 2;
+    person->SetMessageBoxSeen([&out, &lastBox](const QString& box) {
+      lastBox = box;
+      out << "Message box: " << box << Qt::endl;
+    });
+    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err, &lastBox))
+      return 2;
   }
 
   PrintAgentStart(options.command, out);

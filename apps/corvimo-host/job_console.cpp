@@ -55,15 +55,35 @@ void PrintAgentStart(const QString& command, QTextStream& out) {
 int PrintJobEnd(const host::SimulatedHost& host, bool finished, QTextStream& out, QTextStream& err,
                 const QString& stopped) {
   if (!stopped.isEmpty()) {
-    err << "corvimo-host: the job failed: " << stopped << Qt::endl;
+    err << "corvimo-host: " << stopped << Qt::endl;
     return 1;
   }
   if (!finished) {
     err << "corvimo-host: the job was cancelled or failed" << Qt::endl;
     return 1;
   }
-  out << "Job finished: " << host.Context()->Commands().size() << " commands posted" << Qt::endl;
+  out << "Job finished: " << host.Context()->PostedCount() << " commands posted" << Qt::endl;
   return 0;
+}
+
+CancelOnStopSignals::CancelOnStopSignals(StopSignals* signals, host::AgentJob& job, QString& stopped,
+                                         std::function<void()> closeWindows)
+    : signals_(signals) {
+  if (signals_ == nullptr) return;
+  grace_.setSingleShot(true);
+  grace_.setInterval(kCancelGraceMs);
+  QObject::connect(&grace_, &QTimer::timeout, [&job] { job.Terminate(); });
+  signals_->OnStop([this, &job, &stopped, closeWindows = std::move(closeWindows)](const QString& name) {
+    if (!stopped.isEmpty()) return;
+    stopped = QStringLiteral("the job was cancelled: %1 asked the host to stop").arg(name);
+    if (closeWindows) closeWindows();
+    job.Cancel();
+    grace_.start();
+  });
+}
+
+CancelOnStopSignals::~CancelOnStopSignals() {
+  if (signals_ != nullptr) signals_->OnStop(nullptr);
 }
 
 }  // namespace corvimo::host_app

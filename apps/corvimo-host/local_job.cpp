@@ -10,9 +10,9 @@
 #include "host/feature_library.h"
 #include "host/host_classes.h"
 #include "job_console.h"
-#include "operator_at_job.h"
 #include "operator/scripted_operator.h"
 #include "operator/window_actions.h"
+#include "operator_at_job.h"
 
 namespace corvimo::host_app {
 
@@ -23,10 +23,12 @@ namespace {
 // comes up, and why the feature command library refused a command list.
 class HostView {
  public:
-  explicit HostView(QTextStream& out) {
-    boxes_ = forms::AddModalObserver([&out](forms::Form& form) {
-      if (form.Name() == QLatin1String("frmMessageBox"))
-        out << "Message box: " << scripted::DescribeMessageBox(form) << Qt::endl;
+  // `lastBox` gets the text of every message box as it comes up.
+  HostView(QTextStream& out, QString& lastBox) {
+    boxes_ = forms::AddModalObserver([&out, &lastBox](forms::Form& form) {
+      if (form.Name() != QLatin1String("frmMessageBox")) return;
+      lastBox = scripted::DescribeMessageBox(form);
+      out << "Message box: " << lastBox << Qt::endl;
     });
     // The agent creates the library by its ProgID; this host's library tells
     // the console why it refuses a list.
@@ -55,24 +57,31 @@ int RunLocalJob(host::SimulatedHost& host, const LocalJobOptions& options, QText
                 QTextStream& err) {
   // The agent's class, served in this process under its ProgID.
   agent::RegisterMeasureClass();
-  const HostView view(out);
+  QString lastBox;
+  const HostView view(out, lastBox);
   host::AgentJob job(host.Context());
 
   // Ends a job that can't go on: the agent's modal windows close and the
   // agent is terminated, so the wait below returns. Why is the program's
   // last word.
   QString stopped;
-  auto giveUp = [&job, &stopped](const QString& why) {
-    stopped = why;
+  auto closeWindows = [] {
     for (forms::Form* form : forms::ModalForms()) form->Unload();
+  };
+  auto giveUp = [&job, &stopped, closeWindows](const QString& why) {
+    if (!stopped.isEmpty()) return;
+    stopped = why;
+    closeWindows();
     job.Terminate();
   };
+  const CancelOnStopSignals cancelOnSignals(options.stopSignals, job, stopped, closeWindows);
 
   std::unique_ptr<scripted::ScriptedOperator> person;
   QTimer afterScript;
   if (options.script) {
     person = std::make_unique<scripted::ScriptedOperator>();
-    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err)) return 2;
+    if (!PutOperatorAtJob(*person, options, *host.Context(), afterScript, giveUp, out, err, &lastBox))
+      return 2;
   }
 
   PrintAgentStart(options.command, out);

@@ -12,7 +12,8 @@
 // go with it, for an agent program that has that operator).
 //
 // Every argument is checked before anything is written. Exit codes: 0 the job
-// finished, 1 it was cancelled or failed, 2 bad arguments.
+// finished, 1 it was cancelled or failed (SIGINT and SIGTERM cancel it), 2
+// bad arguments.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,6 +37,7 @@
 #include "operator/scripted_operator.h"
 #include "part_job.h"
 #include "start_checks.h"
+#include "stop_signals.h"
 #include "sys/locale.h"
 #include "sys/runtime_folder.h"
 
@@ -61,6 +63,10 @@ int BadArguments(const QString& why) {
   Err() << "corvimo-host: " << why << "\nTry 'corvimo-host --help'." << Qt::endl;
   return 2;
 }
+
+// More measurements than an operator repeats at one machine: each writes its
+// reports and keeps its feature in memory.
+constexpr int kMaxRepeat = 100;
 
 // A whole number from `minimum` to `maximum` from an option's value.
 std::optional<int> WholeNumber(const QString& text, int minimum, int maximum = INT_MAX) {
@@ -130,8 +136,9 @@ struct Options {
       QStringLiteral("id"), QStringLiteral("1033")};
   QCommandLineOption repeat{
       QStringLiteral("repeat"),
-      QStringLiteral("Measures a bolt circle N times in one job: the report's Repeat starts each further "
-                     "measurement (default: 1)."),
+      QStringLiteral("Measures a bolt circle N times in one job, 1 to %1: the report's Repeat starts each "
+                     "further measurement (default: 1).")
+          .arg(kMaxRepeat),
       QStringLiteral("n"), QStringLiteral("1")};
   QCommandLineOption agent{
       QStringLiteral("agent"),
@@ -140,10 +147,16 @@ struct Options {
       QStringLiteral("where")};
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.setApplicationDescription(QStringLiteral(
-        "Runs a bolt-pattern measuring job on the simulated CMM host and writes the inspection "
-        "report.\nExit codes: 0 the job finished, 1 it was cancelled or failed, 2 bad "
-        "arguments."));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Runs a bolt-pattern measuring job on the simulated CMM host and writes the inspection "
+            "report.\nThe host's probe is a ball of %1 mm (a part file's \"probe <diameter>\" line sets "
+            "another) and it keeps %2 mm of clearance to the wall: a hole is measured when it is larger "
+            "than the probe and the clearance on each side (%3 mm).\nExit codes: 0 the job finished, 1 it "
+            "was cancelled or failed (Ctrl-C and SIGTERM cancel it), 2 bad arguments.")
+            .arg(host::kDefaultProbeDiameterMm)
+            .arg(host::kHostClearanceMm)
+            .arg(host::kDefaultProbeDiameterMm + 2 * host::kHostClearanceMm));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions(
@@ -190,6 +203,8 @@ int main(int argc, char** argv) {
   forms::PrepareAccessibilityBridge();
   QApplication app(argc, argv);
   SetApplication();
+  // From here on Ctrl-C and SIGTERM end the job in order.
+  host_app::StopSignals stopSignals;
 
   QCommandLineParser parser;
   o.AddTo(parser);
@@ -210,8 +225,9 @@ int main(int argc, char** argv) {
   const std::optional<int> operatorWaitMs = WholeNumber(parser.value(o.wait), 1);
   if (!operatorWaitMs)
     return BadArguments(QStringLiteral("--operator-wait-ms needs a whole number of 1 or more"));
-  const std::optional<int> repeat = WholeNumber(parser.value(o.repeat), 1);
-  if (!repeat) return BadArguments(QStringLiteral("--repeat needs a whole number of 1 or more"));
+  const std::optional<int> repeat = WholeNumber(parser.value(o.repeat), 1, kMaxRepeat);
+  if (!repeat)
+    return BadArguments(QStringLiteral("--repeat needs a whole number from 1 to %1").arg(kMaxRepeat));
   bool languageOk = false;
   const int language = parser.value(o.language).toInt(&languageOk);
   if (!languageOk)
@@ -259,7 +275,9 @@ int main(int argc, char** argv) {
             .arg(patternCount));
   }
   if (patternCount > 0) options.part.pattern = options.part.patterns[static_cast<std::size_t>(*chosen - 1)];
-  if (const QString refusal = host_app::PatternRefusal(options.part.pattern); !refusal.isEmpty()) {
+  for (const QString& refusal :
+       {host_app::PatternRefusal(options.part.pattern), host_app::ProbeRefusal(options.part, inches)}) {
+    if (refusal.isEmpty()) continue;
     return BadArguments(parser.isSet(o.part) ? parser.value(o.part) + QStringLiteral(": ") + refusal
                                              : refusal);
   }
@@ -283,11 +301,12 @@ int main(int argc, char** argv) {
   if (const QString refusal = host_app::OutFolderRefusal(out); !refusal.isEmpty())
     return BadArguments(refusal);
 
+  if (const QString refusal = host_app::MakeFolder(out); !refusal.isEmpty())
+    return BadArguments(QStringLiteral("--out %1: %2").arg(out, refusal));
+  if (const QString refusal = host_app::HoldOutFolder(out); !refusal.isEmpty()) return BadArguments(refusal);
   const QString installFolder = QDir(out).filePath(QStringLiteral("installation"));
-  if (!QDir().mkpath(installFolder)) {
-    Err() << "corvimo-host: cannot create " << installFolder << Qt::endl;
-    return 1;
-  }
+  if (const QString refusal = host_app::MakeFolder(installFolder); !refusal.isEmpty())
+    return BadArguments(QStringLiteral("--out %1: %2").arg(out, refusal));
   QString error;
   const std::optional<host::Installation> installation = host::LayOutInstallation(installFolder, {}, &error);
   if (!installation) {
@@ -328,6 +347,7 @@ int main(int argc, char** argv) {
   host_app::LocalJobOptions job;
   job.command = partJob.command;
   job.stepTimeoutMs = *operatorWaitMs;
+  job.stopSignals = &stopSignals;
   if (scripted) {
     if (script) {
       job.script = *script;

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "host/command_list.h"
+#include "host/core_data_store.h"
 #include "host/geometry.h"
 
 namespace corvimo::host_app {
@@ -124,6 +125,22 @@ QString PatternRefusal(const host::PartPattern& pattern) {
     return {};
   }
   return QStringLiteral("the part has no bolt circle or grid to measure");
+}
+
+QString ProbeRefusal(const host::Part& part, bool inches) {
+  const host::PartPattern& pattern = part.pattern;
+  const PartJob described = DescribePartJob(part, inches, 4);
+  if (!described.job || described.job->external) return {};
+  const double smallest = part.probeDiameter + 2 * host::kHostClearanceMm;
+  if (pattern.holeDiameter > smallest) return {};
+  const double unit = inches ? host::kMmPerInch : 1.0;
+  const QString name = inches ? QStringLiteral("in") : QStringLiteral("mm");
+  auto length = [&](double mm) { return QStringLiteral("%1 %2").arg(mm / unit).arg(name); };
+  return QStringLiteral(
+             "its holes of %1 are too small for the probe of %2 and the clearance of %3 on each side: a hole "
+             "must be larger than %4 (a \"probe <diameter>\" line sets a smaller probe)")
+      .arg(length(pattern.holeDiameter), length(part.probeDiameter), length(host::kHostClearanceMm),
+           length(smallest));
 }
 
 QString PatternChoice(const host::Part& part, int chosen) {

@@ -25,6 +25,12 @@ PartJob DescribePartJob(const host::Part& part, bool inches, int decimals);
 // when they can. Checked before the job starts.
 QString PatternRefusal(const host::PartPattern& pattern);
 
+// Why the host's probe cannot measure the pattern's holes: the agent
+// measures a hole only when it is larger than the probe and the host's
+// clearance on either side (kHostClearanceMm), and otherwise stops the job
+// half way. "" when it can, and for bosses. Lengths in the part's unit.
+QString ProbeRefusal(const host::Part& part, bool inches);
+
 // Which of the part's patterns is measured, for the console, when the part
 // has more than one ("pattern 2 of 3, a grid"); "" when it has one.
 QString PatternChoice(const host::Part& part, int chosen);

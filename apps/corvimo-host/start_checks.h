@@ -17,4 +17,18 @@ QString MissingStringTables(std::int32_t language);
 // folder, is refused.
 QString OutFolderRefusal(const QString& folder);
 
+// Makes `folder` and the folders above it that are missing, for this user
+// alone; "" when it is there, otherwise which folder could not be made and
+// the system's reason.
+QString MakeFolder(const QString& folder);
+
+// Holds the output folder for this job alone: two jobs in one folder would
+// share one registry hive and one set of reports. An exclusive lock on
+// kOutFolderLock in it, which the system lets go when the program ends,
+// however it ends. "" when held (for the rest of the program), otherwise
+// why not: another running job holds it (with that job's process id), or
+// the lock could not be taken.
+QString HoldOutFolder(const QString& folder);
+inline constexpr const char* kOutFolderLock = "corvimo-host.lock";
+
 }  // namespace corvimo::host_app

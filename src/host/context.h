@@ -123,6 +123,9 @@ class Context : public QObject, public automation::DispatchObject<Context> {
   QStringList CallLogText() const;
   void ClearCallLog() { log_.clear(); }
   const std::deque<PostedCommand>& Commands() const { return commands_; }
+  // How many commands were posted in this session, the forgotten ones
+  // included.
+  std::uint64_t PostedCount() const { return firstSequence_ + commands_.size(); }
   // The command of that identifier; null when it was never posted or has
   // been forgotten.
   const PostedCommand* Command(std::int32_t id) const;

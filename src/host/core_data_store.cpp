@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QSharedMemory>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "automation/error.h"
 #include "host/core_data_segment.h"
@@ -12,8 +12,9 @@
 namespace corvimo::host {
 namespace {
 
-// A handle carries the owner's process id in its upper bits, so that the
-// handle alone (the core data's DataAddress) names a published segment.
+// An in-process store's handle carries the owner's process id in its upper
+// bits, so that stores of different processes rarely share one; a published
+// store's handle is its segment's.
 constexpr int kCounterBits = 9;
 constexpr std::int64_t kPidMask = (std::int64_t{1} << 22) - 1;
 
@@ -50,17 +51,17 @@ void ResetCoreDataBlock(CoreDataBlock& block) {
   block.s6a[2] = 2;
   block.internalFeature = 1;
   block.altitudeMm = 20;
-  block.clearanceMm = 2;
+  block.clearanceMm = kHostClearanceMm;
   block.graph.plane = 2;
   block.language = 1033;
 }
 
 CoreDataStore::Locker::Locker(const CoreDataStore& store) : store_(store) {
-  if (store_.segment_) store_.segment_->lock();
+  if (store_.segment_) store_.segment_->Lock();
 }
 
 CoreDataStore::Locker::~Locker() {
-  if (store_.segment_) store_.segment_->unlock();
+  if (store_.segment_) store_.segment_->Unlock();
 }
 
 CoreDataStore::~CoreDataStore() {
@@ -69,8 +70,29 @@ CoreDataStore::~CoreDataStore() {
     std::lock_guard lock(table.mutex);
     table.stores.remove(handle_);
   }
-  if (segment_) segment_->detach();
 }
+
+namespace {
+
+// Whether the table holds a live store under `handle`.
+bool Taken(const StoreTable& table, std::int32_t handle) {
+  const auto it = table.stores.constFind(handle);
+  return it != table.stores.constEnd() && !it->expired();
+}
+
+// A new segment whose handle no live store of this process has; null when
+// the system gives none.
+std::unique_ptr<CoreDataSegment> NewSegment(const StoreTable& table) {
+  std::vector<std::unique_ptr<CoreDataSegment>> taken;  // given back when a free one is found
+  for (int tries = 0; tries < 8; ++tries) {
+    std::unique_ptr<CoreDataSegment> segment = CoreDataSegment::Create();
+    if (!segment || !Taken(table, segment->Handle())) return segment;
+    taken.push_back(std::move(segment));
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 std::shared_ptr<CoreDataStore> CoreDataStore::Create(Sharing sharing) {
   std::shared_ptr<CoreDataStore> store(new CoreDataStore);
@@ -79,37 +101,24 @@ std::shared_ptr<CoreDataStore> CoreDataStore::Create(Sharing sharing) {
 
   StoreTable& table = Table();
   std::lock_guard lock(table.mutex);
-  // The next counter value no live store of this process holds.
-  const std::int32_t base = static_cast<std::int32_t>((store->process_ & kPidMask) << kCounterBits);
-  for (int tries = 0; tries < (1 << kCounterBits); ++tries) {
-    table.counter = table.counter % ((1 << kCounterBits) - 1) + 1;
-    const std::int32_t candidate = base | table.counter;
-    const auto it = table.stores.constFind(candidate);
-    if (it == table.stores.constEnd() || it->expired()) {
-      store->handle_ = candidate;
-      break;
-    }
-  }
-  if (store->handle_ == 0) {
-    automation::Raise(automation::errc::InvalidProcedureCall, QStringLiteral("CoreDataStore"),
-                      QStringLiteral("too many core-data stores in this process"));
-  }
-
   if (sharing == Sharing::Published) {
-    auto segment = std::make_unique<QSharedMemory>(CoreDataSegmentKey(store->handle_));
-    bool made = segment->create(sizeof(CoreDataBlock));
-    if (!made && segment->error() == QSharedMemory::AlreadyExists) {
-      // A segment left behind by a host that died under the same process id
-      // and counter: attaching and detaching as its last user removes it.
-      if (segment->attach()) segment->detach();
-      made = segment->create(sizeof(CoreDataBlock));
-    }
-    if (made) {
-      store->block_ = static_cast<CoreDataBlock*>(segment->data());
+    if (std::unique_ptr<CoreDataSegment> segment = NewSegment(table)) {
+      store->handle_ = segment->Handle();
+      store->block_ = segment->Block();
       store->segment_ = std::move(segment);
     }
   }
   if (store->block_ == nullptr) {
+    // The next counter value no live store of this process holds.
+    const std::int32_t base = static_cast<std::int32_t>((store->process_ & kPidMask) << kCounterBits);
+    for (int tries = 0; tries < (1 << kCounterBits) && store->handle_ == 0; ++tries) {
+      table.counter = table.counter % ((1 << kCounterBits) - 1) + 1;
+      if (!Taken(table, base | table.counter)) store->handle_ = base | table.counter;
+    }
+    if (store->handle_ == 0) {
+      automation::Raise(automation::errc::InvalidProcedureCall, QStringLiteral("CoreDataStore"),
+                        QStringLiteral("too many core-data stores in this process"));
+    }
     store->heap_ = std::make_unique<CoreDataBlock>();
     store->block_ = store->heap_.get();
   }
@@ -123,33 +132,36 @@ std::shared_ptr<CoreDataStore> CoreDataStore::Create(Sharing sharing) {
 
 std::shared_ptr<CoreDataStore> CoreDataStore::Attach(std::int64_t process, std::int32_t handle) {
   if (process <= 0 || handle <= 0) return {};
-  if (((process & kPidMask) << kCounterBits) != (handle & ~((1 << kCounterBits) - 1))) return {};
   if (process == CurrentProcess()) {
     StoreTable& table = Table();
     std::lock_guard lock(table.mutex);
     return table.stores.value(handle).lock();
   }
-  return AttachSegment(handle);
+  // Another process's store: only a segment that process made.
+  std::shared_ptr<CoreDataStore> store = AttachSegment(handle);
+  if (!store || store->process_ != process) return {};
+  return store;
 }
 
 std::shared_ptr<CoreDataStore> CoreDataStore::FromAddress(std::int32_t address) {
-  const std::int64_t own = CurrentProcess() & kPidMask;
-  if ((address >> kCounterBits) == own) return Attach(CurrentProcess(), address);
+  {
+    StoreTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    if (std::shared_ptr<CoreDataStore> own = table.stores.value(address).lock()) return own;
+  }
   return AttachSegment(address);
 }
 
 std::shared_ptr<CoreDataStore> CoreDataStore::AttachSegment(std::int32_t handle) {
-  if (handle <= 0) return {};
-  auto segment = std::make_unique<QSharedMemory>(CoreDataSegmentKey(handle));
-  if (!segment->attach()) return {};
-  if (segment->size() < static_cast<qsizetype>(sizeof(CoreDataBlock))) return {};
-  auto* block = static_cast<CoreDataBlock*>(segment->data());
-  segment->lock();
+  std::unique_ptr<CoreDataSegment> segment = CoreDataSegment::Attach(handle);
+  if (!segment) return {};
+  CoreDataBlock* block = segment->Block();
+  segment->Lock();
   const bool valid = IsCurrentCoreDataBlock(*block);
-  segment->unlock();
+  segment->Unlock();
   if (!valid) return {};
   std::shared_ptr<CoreDataStore> store(new CoreDataStore);
-  store->process_ = handle >> kCounterBits;
+  store->process_ = segment->CreatorProcess();
   store->handle_ = handle;
   store->block_ = block;
   store->segment_ = std::move(segment);

@@ -4,16 +4,17 @@
 #include <cstdint>
 #include <memory>
 
-class QSharedMemory;
-
 // The host's core data: the current feature's value table and the few
 // machine values the agent reads. One store per host session. It lives in a
 // plain block of memory so that an agent in another process can map the same
-// block: a published store sits in a shared-memory segment whose key is made
-// from its handle; an unpublished one sits on the heap and is found through a
-// table of this process. Either way the agent attaches by the pair
-// (CommonDataProcess, CommonDataHandle) that the host context hands out.
+// block: a published store sits in a shared-memory segment that its handle
+// names (core_data_segment.h), which no host leaves behind however it ends;
+// an unpublished one sits on the heap. A process finds its own stores through
+// a table. Either way the agent attaches by the pair (CommonDataProcess,
+// CommonDataHandle) that the host context hands out.
 namespace corvimo::host {
+
+class CoreDataSegment;
 
 inline constexpr int kValueRows = 18;
 inline constexpr int kValueColumns = 6;
@@ -90,6 +91,10 @@ struct CoreDataBlock {
   std::int32_t language;
 };
 
+// The distance the host keeps between the probe and a hole's wall when it
+// approaches a touch, on each side (Clearance, millimetres).
+inline constexpr double kHostClearanceMm = 2;
+
 inline constexpr std::uint32_t kCoreDataMagic = 0x43564344;  // "CVCD"
 inline constexpr std::uint32_t kCoreDataVersion = 3;
 
@@ -104,8 +109,8 @@ class CoreDataStore {
   static std::shared_ptr<CoreDataStore> Create(Sharing sharing = Sharing::InProcess);
 
   // The store that (process, handle) name: the very object for a store of
-  // this process, a mapping of the segment for one published by another
-  // process; empty when they name no host's data.
+  // this process, a mapping of the segment for one that `process` published;
+  // empty when they name no host's data.
   static std::shared_ptr<CoreDataStore> Attach(std::int64_t process, std::int32_t handle);
   // A mapping of the published segment of `handle`, whichever process owns
   // it; empty when there is none.
@@ -161,7 +166,7 @@ class CoreDataStore {
   std::int32_t handle_ = 0;
   bool owner_ = false;
   std::unique_ptr<CoreDataBlock> heap_;
-  std::unique_ptr<QSharedMemory> segment_;
+  std::unique_ptr<CoreDataSegment> segment_;
   CoreDataBlock* block_ = nullptr;
 };
 

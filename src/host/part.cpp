@@ -78,12 +78,19 @@ class Reader {
     error_ = QStringLiteral("%1:%2: %3").arg(source_).arg(line_).arg(message);
     return false;
   }
+  // A number as the file writes it: with a decimal point whatever the
+  // user's locale, so a file reads the same everywhere.
   bool Number(const QString& token, const QString& what, double& value) {
     bool ok = false;
     value = QLocale::c().toDouble(token, &ok);
-    if (!ok || !std::isfinite(value))
-      return Fail(QStringLiteral("%1 \"%2\" is not a number").arg(what, token));
-    return true;
+    if (ok && std::isfinite(value)) return true;
+    QString pointed = token;
+    pointed.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool comma = false;
+    if (pointed != token) QLocale::c().toDouble(pointed, &comma);
+    return Fail(
+        QStringLiteral("%1 \"%2\" is not a number: a part file writes decimals with a point, as in %3")
+            .arg(what, token, comma ? pointed : QStringLiteral("12.5")));
   }
   bool Count(const QString& token, const QString& what, int& value) {
     bool ok = false;
@@ -197,6 +204,10 @@ bool Reader::Line(const QStringList& t) {
     if (part_.noise < 0) return Fail(QStringLiteral("noise must not be negative"));
     return true;
   }
+  if (key == QLatin1String("probe")) {
+    return Arity(t, 1, 1, QStringLiteral("probe <diameter>")) &&
+           Positive(t[1], QStringLiteral("probe diameter"), part_.probeDiameter);
+  }
   if (key == QLatin1String("seed")) {
     if (!Arity(t, 1, 1, QStringLiteral("seed <whole number>"))) return false;
     bool ok = false;
@@ -213,7 +224,8 @@ bool Reader::Line(const QStringList& t) {
       return false;
     PartFeature f;
     f.form = boss ? FeatureForm::Boss : FeatureForm::Hole;
-    if (!Length(t[1], QStringLiteral("u"), f.nominal.u) || !Length(t[2], QStringLiteral("v"), f.nominal.v) ||
+    if (!Length(t[1], QStringLiteral("u (its place along the plane's first axis)"), f.nominal.u) ||
+        !Length(t[2], QStringLiteral("v (its place along the plane's second axis)"), f.nominal.v) ||
         !Positive(t[3], QStringLiteral("diameter"), f.diameter))
       return false;
     if (boss && !Positive(t[4], QStringLiteral("height"), f.height)) return false;
@@ -229,7 +241,8 @@ bool Reader::Line(const QStringList& t) {
     Vec2 c;
     double d2 = 0, dh = 0, start = 0, step = 0;
     int count = 0;
-    if (!Length(t[1], QStringLiteral("cu"), c.u) || !Length(t[2], QStringLiteral("cv"), c.v) ||
+    if (!Length(t[1], QStringLiteral("cu (the centre along the plane's first axis)"), c.u) ||
+        !Length(t[2], QStringLiteral("cv (the centre along the plane's second axis)"), c.v) ||
         !Positive(t[3], QStringLiteral("pattern diameter"), d2) ||
         !Count(t[4], QStringLiteral("count"), count) || !Positive(t[5], QStringLiteral("hole diameter"), dh))
       return false;
@@ -246,9 +259,12 @@ bool Reader::Line(const QStringList& t) {
     Vec2 o;
     int n1 = 0, n2 = 0;
     double s1 = 0, s2 = 0, dh = 0;
-    if (!Length(t[1], QStringLiteral("u0"), o.u) || !Length(t[2], QStringLiteral("v0"), o.v) ||
-        !Count(t[3], QStringLiteral("count1"), n1) || !Count(t[4], QStringLiteral("count2"), n2) ||
-        !Length(t[5], QStringLiteral("spacing1"), s1) || !Length(t[6], QStringLiteral("spacing2"), s2) ||
+    if (!Length(t[1], QStringLiteral("u0 (the first hole along the plane's first axis)"), o.u) ||
+        !Length(t[2], QStringLiteral("v0 (the first hole along the plane's second axis)"), o.v) ||
+        !Count(t[3], QStringLiteral("count1 (holes along the first axis)"), n1) ||
+        !Count(t[4], QStringLiteral("count2 (holes along the second axis)"), n2) ||
+        !Length(t[5], QStringLiteral("spacing1 (along the first axis)"), s1) ||
+        !Length(t[6], QStringLiteral("spacing2 (along the second axis)"), s2) ||
         !Positive(t[7], QStringLiteral("hole diameter"), dh) || !Room(static_cast<long long>(n1) * n2))
       return false;
     AddGrid(part_, o, n1, n2, s1, s2, dh, layout_);

@@ -48,6 +48,10 @@ struct Tolerance {
   double minus = 0;
 };
 
+// The host's probe: a ball of this diameter, unless a part file's "probe"
+// line names another.
+inline constexpr double kDefaultProbeDiameterMm = 2.0;
+
 struct Part {
   QString name;
   Plane plane = Plane::XY;
@@ -56,6 +60,7 @@ struct Part {
   double thickness = 20;  // of the plate; holes go through it
   double noise = 0.0005;  // probing noise, one standard deviation
   std::uint64_t seed = 1;
+  double probeDiameter = kDefaultProbeDiameterMm;  // the probe the host measures this part with
   std::vector<PartFeature> features;
   // The pattern the host offers as its current feature: the first the file
   // laid out, unless the host chooses another of `patterns`.

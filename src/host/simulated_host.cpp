@@ -20,7 +20,9 @@ SimulatedHost::SimulatedHost(const Installation* installation, SimulatedHostOpti
     b.mmcTolerancing = options.mmcTolerancing ? 1 : 0;
     b.language = options.context.language;
   });
+  const double probeDiameter = options.part.probeDiameter;
   cmm_ = std::make_shared<VirtualCmm>(store_, std::move(options.part));
+  cmm_->SetProbeDiameterMm(probeDiameter);
   cmm_->PresetCurrentFeature();
 
   ContextSettings settings = std::move(options.context);

@@ -9,8 +9,9 @@ namespace corvimo::sys {
 
 // Why `folder` is no folder of this user alone: "" when it is a folder owned
 // by this user that neither its group nor others can write; otherwise what is
-// wrong ("is not a folder", "belongs to user 1000", "others can write to it
-// (mode 0777)"). A missing folder is "does not exist".
+// wrong ("is not a folder", "belongs to user alice (id 1000), not to you",
+// "its group can write to it (mode 0775)", "others can write to it (mode
+// 0777)"). A missing folder is "does not exist".
 QString WhyNotPrivateFolder(const QString& folder);
 
 }  // namespace corvimo::sys

@@ -4,14 +4,17 @@
 // job in a process of its own, judged by its exit code, what it prints and
 // the report files the host writes.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 
 namespace {
 
@@ -89,7 +92,8 @@ TEST(HostJob, TheDefaultBoltCircleIsMeasuredAndReported) {
   QTemporaryDir scratch;
   const HostRun run = RunHost(scratch, {QStringLiteral("--touches"), QStringLiteral("5")});
   ASSERT_EQ(run.exitCode, 0) << Printed(run);
-  EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("Inspection report:\\n(  .*\\n)*  .*/BC1\\.pdf\\n"))))
+  EXPECT_TRUE(run.output.contains(
+      QRegularExpression(QStringLiteral("Inspection report:\\n(  .*\\n)*  .*/BC1\\.pdf\\n"))))
       << Printed(run);
   EXPECT_TRUE(run.output.contains(QLatin1String("Agent Corvimo.Measure: Initialize(context, \"CIRCLE\")")));
   EXPECT_TRUE(run.output.contains(QLatin1String("Command 1 \"PR\": status 0")));
@@ -495,6 +499,11 @@ TEST(HostJob, BadArgumentsExitWithTwo) {
                                      QStringLiteral("corvimo-part 1\nboltcircle 0 0 60 2 8\n"));
   const QString tooMany = WriteFile(scratch, QStringLiteral("many.part"),
                                     QStringLiteral("corvimo-part 1\ngrid 0 0 33 32 40 30 8\n"));
+  const QString narrow = WriteFile(scratch, QStringLiteral("narrow.part"),
+                                   QStringLiteral("corvimo-part 1\nboltcircle 0 0 60 3 6\n"));
+  const QString narrowInches =
+      WriteFile(scratch, QStringLiteral("inch.part"),
+                QStringLiteral("corvimo-part 1\nunit in\nprobe 0.125\ngrid 0 0 2 2 1 1 0.2\n"));
   const QString twoPatterns =
       WriteFile(scratch, QStringLiteral("both.part"),
                 QStringLiteral("corvimo-part 1\nboltcircle 0 0 60 3 8\ngrid 100 0 2 2 40 30 8\n"));
@@ -502,10 +511,6 @@ TEST(HostJob, BadArgumentsExitWithTwo) {
       WriteFile(scratch, QStringLiteral("bad.part"), QStringLiteral("corvimo-part 1\nhole 1 2\n"));
   const QString badScript =
       WriteFile(scratch, QStringLiteral("bad.script"), QStringLiteral("page 0\nwave cmdNext\n"));
-  const QString aFile = WriteFile(scratch, QStringLiteral("a-file"), QStringLiteral("x"));
-  const QString shared = QDir(scratch.path()).filePath(QStringLiteral("shared"));
-  QDir().mkpath(shared);
-  QFile::setPermissions(shared, QFile::permissions(shared) | QFile::WriteOther);
   struct Case {
     QStringList args;
     const char* message;
@@ -515,7 +520,8 @@ TEST(HostJob, BadArgumentsExitWithTwo) {
       {{QStringLiteral("--touches"), QStringLiteral("1001")},
        "--touches needs a whole number from 3 to 1000"},
       {{QStringLiteral("--machine-ms"), QStringLiteral("-1")}, "--machine-ms needs a whole number"},
-      {{QStringLiteral("--repeat"), QStringLiteral("0")}, "--repeat needs a whole number of 1 or more"},
+      {{QStringLiteral("--repeat"), QStringLiteral("0")}, "--repeat needs a whole number from 1 to 100"},
+      {{QStringLiteral("--repeat"), QStringLiteral("101")}, "--repeat needs a whole number from 1 to 100"},
       {{QStringLiteral("--operator-wait-ms"), QStringLiteral("0")},
        "--operator-wait-ms needs a whole number"},
       {{QStringLiteral("--language"), QStringLiteral("German")}, "--language needs a language id"},
@@ -536,13 +542,17 @@ TEST(HostJob, BadArgumentsExitWithTwo) {
       {{QStringLiteral("--part"), badPart}, "bad.part:2: hole expects"},
       {{QStringLiteral("--part"), twoHoles}, "two.part: its bolt circle has 2 holes"},
       {{QStringLiteral("--part"), tooMany}, "many.part: its grid has 33 x 32 holes"},
+      // The agent would stop such a job half way, at the holes' page.
+      {{QStringLiteral("--part"), narrow},
+       "narrow.part: its holes of 6 mm are too small for the probe of 2 mm and the clearance of 2 mm on each "
+       "side: a hole must be larger than 6 mm"},
+      {{QStringLiteral("--part"), narrowInches},
+       "inch.part: its holes of 0.2 in are too small for the probe of 0.125 in"},
       {{QStringLiteral("--part"), twoPatterns, QStringLiteral("--pattern"), QStringLiteral("3")},
        "--pattern needs a whole number from 1 to 2"},
       {{QStringLiteral("--part"), grid, QStringLiteral("--repeat"), QStringLiteral("2")},
        "--repeat needs a bolt circle"},
       {{QStringLiteral("--script"), badScript}, "line 2: unknown step \"wave\""},
-      {{QStringLiteral("--out"), aFile}, "a-file is not a folder"},
-      {{QStringLiteral("--out"), shared}, "shared others can write to it"},
   };
   const QString job = QDir(scratch.path()).filePath(QStringLiteral("job"));
   for (const Case& c : cases) {
@@ -552,24 +562,231 @@ TEST(HostJob, BadArgumentsExitWithTwo) {
     EXPECT_TRUE(run.errors.contains(QLatin1String(c.message))) << run.errors.toStdString();
     EXPECT_TRUE(run.output.isEmpty()) << "nothing done for bad arguments: " << run.output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(job)) << "written before the arguments were checked";
-    EXPECT_TRUE(QDir(shared).isEmpty());
   }
 }
 
-// An output folder of someone else is no place for the host's files, even
-// one that nobody else can write to.
-TEST(HostJob, AnOutputFolderOfAnotherUserIsRefused) {
+// An output folder the job cannot have is refused at the start, with exit
+// code 2 and a message that says what is wrong with it in a person's words:
+// whose it is, who else can write to it, why it cannot be made.
+TEST(HostJob, AnOutputFolderTheJobCannotHaveIsRefused) {
   QTemporaryDir scratch;
-  QString foreign = QStringLiteral("/");
+  const QString aFile = WriteFile(scratch, QStringLiteral("a-file"), QStringLiteral("x"));
+  const auto folder = [&scratch](const char* name, QFile::Permissions mode) {
+    const QString path = QDir(scratch.path()).filePath(QLatin1String(name));
+    QDir().mkpath(path);
+    QFile::setPermissions(path, mode);
+    return path;
+  };
+  const QFile::Permissions mine = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+  const QFile::Permissions readable = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+  const QString group = folder("group", mine | readable | QFile::WriteGroup);
+  const QString others = folder("others", mine | readable | QFile::WriteOther);
+  // As root, folders given to a user with a name and to an id without one;
+  // as anyone else, the root folder.
+  QString nobody = QStringLiteral("/"), noName = QStringLiteral("/");
   if (::geteuid() == 0) {
-    foreign = QDir(scratch.path()).filePath(QStringLiteral("nobody"));
-    QDir().mkpath(foreign);
-    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    nobody = folder("nobody", mine);
+    noName = folder("no-name", mine);
+    ASSERT_EQ(::chown(QFile::encodeName(nobody).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(noName).constData(), 54321, 54321), 0);
   }
-  const HostRun run = RunHost(scratch, {QStringLiteral("--out"), foreign});
-  EXPECT_EQ(run.exitCode, 2) << Printed(run);
-  EXPECT_TRUE(run.errors.contains(QStringLiteral("--out %1 belongs to user").arg(foreign))) << Printed(run);
-  EXPECT_FALSE(QFileInfo::exists(QDir(foreign).filePath(QStringLiteral("installation"))));
+  const QString belowAFile = QDir(aFile).filePath(QStringLiteral("job"));
+  const struct {
+    QString out;
+    QString message;
+  } cases[] = {
+      {aFile, QStringLiteral("--out %1: is not a folder").arg(aFile)},
+      {group, QStringLiteral("--out %1: its group can write to it (mode 0775)").arg(group)},
+      {others, QStringLiteral("--out %1: others can write to it (mode 0757)").arg(others)},
+      {nobody, ::geteuid() == 0
+                   ? QStringLiteral("--out %1: belongs to user nobody (id 65534), not to you").arg(nobody)
+                   : QStringLiteral("--out /: belongs to user root (id 0), not to you")},
+      {noName,
+       ::geteuid() == 0
+           ? QStringLiteral("--out %1: belongs to user id 54321 (no user of that id), not to you").arg(noName)
+           : QStringLiteral("--out /: belongs to user root (id 0)")},
+      // What the system said when the folder could not be made.
+      {belowAFile, QStringLiteral("--out %1: cannot create %1: Not a directory").arg(belowAFile)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out.toStdString());
+    const HostRun run = RunHost(scratch, {QStringLiteral("--out"), c.out});
+    EXPECT_EQ(run.exitCode, 2) << Printed(run);
+    EXPECT_TRUE(run.errors.contains(c.message)) << c.message.toStdString() << "\n" << Printed(run);
+    EXPECT_TRUE(run.output.isEmpty()) << run.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(c.out).filePath(QStringLiteral("installation"))));
+  }
+}
+
+// The operator's script in the README, as a reader copies it: it measures
+// what the text before it says.
+TEST(HostJob, TheReadmesOperatorScriptDoesWhatItSays) {
+  const QString readme = ReadText(QStringLiteral(CORVIMO_README));
+  const QString intro = QStringLiteral("save it as\n`flange.script`");
+  const qsizetype said = readme.indexOf(intro);
+  ASSERT_GE(said, 0) << "the README no longer introduces its script";
+  const QString text = readme.mid(said).section(QStringLiteral("```\n"), 1, 1);
+  ASSERT_TRUE(readme.mid(said - 200, 200).contains(QLatin1String("default\npart with 5 touches per hole")));
+  QTemporaryDir scratch;
+  const QString script = WriteFile(scratch, QStringLiteral("flange.script"), text);
+  const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script});
+  ASSERT_EQ(run.exitCode, 0) << Printed(run);
+  // The instruction array: the flange's six holes, five touches each, in
+  // automatic mode, under the operator's name.
+  const QString array =
+      run.output.section(QStringLiteral("Instruction array"), 1).section(QStringLiteral("\nAgent"), 0, 0);
+  EXPECT_TRUE(array.contains(QLatin1String("1: FLANGE1Measure"))) << array.toStdString();
+  EXPECT_TRUE(array.contains(QLatin1String(": BP 14,XY,6,AUTO,"))) << array.toStdString();
+  EXPECT_EQ(array.count(QRegularExpression(QStringLiteral(": CS \\d+,[^\n]*,5,INT\n"))), 6)
+      << array.toStdString();
+  EXPECT_TRUE(FailedCommands(run.output).isEmpty()) << FailedCommands(run.output).join('\n').toStdString();
+}
+
+// A message box that comes up after the operator's last step, which nobody
+// is left to answer, is what the program's last line names.
+TEST(HostJob, ABoxAfterTheLastStepIsTheLastWord) {
+  QTemporaryDir scratch;
+  // Holes of 5 on the holes' page: the agent refuses them for the probe.
+  const QString script = WriteFile(scratch, QStringLiteral("small.script"), QStringLiteral(R"(
+page 0
+click optMode 1
+click cmdNext
+page 1
+click cmdNext
+page 2
+click cmdNext
+page 3
+click cmdNext
+page 4
+enter txtData 4 5
+click cmdNext
+)"));
+  const HostRun run = RunHost(scratch, {QStringLiteral("--script"), script,
+                                        QStringLiteral("--operator-wait-ms"), QStringLiteral("2000")});
+  EXPECT_EQ(run.exitCode, 1) << Printed(run);
+  const QString last = run.errors.trimmed().section(QLatin1Char('\n'), -1);
+  EXPECT_TRUE(last.startsWith(
+      QLatin1String("corvimo-host: the job failed: the agent showed a message box nobody "
+                    "answers: \"Bolt Circle Wizard\": The circle is too small for the probe")))
+      << last.toStdString();
+}
+
+// The total a finished job prints counts every command the agent posted,
+// more than the host's log keeps.
+TEST(HostJob, TheJobCountsEveryCommandItPosted) {
+  QTemporaryDir scratch;
+  const HostRun run = RunHost(scratch, {QStringLiteral("--touches"), QStringLiteral("1000")});
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  int last = 0;  // identifiers count up from 1
+  static const QRegularExpression kCommand(QStringLiteral("^Command (\\d+) "),
+                                           QRegularExpression::MultilineOption);
+  for (auto it = kCommand.globalMatch(run.output); it.hasNext();)
+    last = std::max(last, it.next().captured(1).toInt());
+  EXPECT_GT(last, 6000);
+  EXPECT_TRUE(run.output.contains(QStringLiteral("Job finished: %1 commands posted").arg(last)))
+      << run.output.section(QLatin1Char('\n'), -3).toStdString();
+}
+
+// What a job holds of the system beyond its files: shared-memory segments
+// (by the process that made them), and the key files that name segments and
+// semaphores, in the temporary folder the test gives the job alone (other
+// programs on the machine come and go meanwhile).
+struct SystemObjects {
+  QStringList segments;  // lines of /proc/sysvipc/shm: key shmid perms size cpid ...
+  QStringList keyFiles;
+
+  static SystemObjects Now(const QString& temporaryFolder) {
+    SystemObjects now;
+    const QStringList shm =
+        ReadText(QStringLiteral("/proc/sysvipc/shm")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    now.segments = shm.mid(1);
+    for (const QString& folder : {QStringLiteral("/dev/shm"), temporaryFolder}) {
+      for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        if (folder == temporaryFolder || name.contains(QLatin1String("corvimo")))
+          now.keyFiles << QDir(folder).filePath(name);
+      }
+    }
+    return now;
+  }
+  // The segments the process made.
+  QStringList SegmentsOf(qint64 pid) const {
+    QStringList made;
+    for (const QString& line : segments) {
+      if (line.simplified().section(QLatin1Char(' '), 4, 4).toLongLong() == pid) made << line.simplified();
+    }
+    return made;
+  }
+};
+
+// However corvimo-host ends while a job runs, it leaves nothing of the
+// system behind and lets go of its output folder; SIGINT (Ctrl-C) and
+// SIGTERM end the job as a Cancel does, with a closing line and exit code 1.
+// While it runs, a second job into its folder is refused.
+TEST(HostJob, AJobEndedBySignalsLeavesNothingBehind) {
+  const struct {
+    int signal;
+    const char* closing;  // empty: the program has no last word
+  } cases[] = {
+      {SIGINT, "corvimo-host: the job was cancelled: SIGINT asked the host to stop"},
+      {SIGTERM, "corvimo-host: the job was cancelled: SIGTERM asked the host to stop"},
+      {SIGKILL, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    QTemporaryDir scratch;
+    const QString out = QDir(scratch.path()).filePath(QStringLiteral("job"));
+    const QString temporary = QDir(scratch.path()).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), temporary);
+    QProcess host;
+    host.setProcessEnvironment(env);
+    // A slow machine: the job is measuring when the signal comes.
+    host.start(QStringLiteral(CORVIMO_HOST_PROGRAM),
+               {QStringLiteral("--out"), out, QStringLiteral("--machine-ms"), QStringLiteral("100")});
+    QByteArray output;
+    while (!output.contains("\"CS ") && host.waitForReadyRead(60000)) output += host.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("\"CS "))
+        << output.toStdString() << host.readAllStandardError().toStdString();
+    const qint64 pid = host.processId();
+    EXPECT_EQ(SystemObjects::Now(temporary).SegmentsOf(pid).size(), 1u)
+        << "the core data is in shared memory";
+
+    const HostRun second = RunHost(scratch, {QStringLiteral("--out"), out});
+    EXPECT_EQ(second.exitCode, 2) << Printed(second);
+    EXPECT_TRUE(second.errors.contains(
+        QStringLiteral("--out %1: another corvimo-host job (process %2) is writing into it")
+            .arg(out)
+            .arg(pid)))
+        << Printed(second);
+
+    ::kill(static_cast<pid_t>(pid), c.signal);
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(host.readAllStandardError());
+    if (c.signal == SIGKILL) {
+      EXPECT_EQ(host.exitStatus(), QProcess::CrashExit);
+    } else {
+      EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+      EXPECT_EQ(host.exitCode(), 1) << errors.toStdString();
+      EXPECT_EQ(errors.trimmed().section(QLatin1Char('\n'), -1), QLatin1String(c.closing))
+          << errors.toStdString();
+      output += host.readAllStandardOutput();
+      EXPECT_TRUE(output.contains("AgentComplete(True)")) << "cancelled as by the agent's Cancel";
+    }
+    const SystemObjects after = SystemObjects::Now(temporary);
+    EXPECT_TRUE(after.SegmentsOf(pid).isEmpty()) << after.SegmentsOf(pid).join('\n').toStdString();
+    EXPECT_TRUE(after.keyFiles.isEmpty()) << after.keyFiles.join('\n').toStdString();
+    // The folder is free again.
+    const int lock =
+        ::open(QFile::encodeName(QDir(out).filePath(QStringLiteral("corvimo-host.lock"))).constData(),
+               O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ::close(lock);
+  }
 }
 
 }  // namespace

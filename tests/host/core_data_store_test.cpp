@@ -29,7 +29,9 @@ TEST(CoreDataStore, APublishedStoreIsSharedThroughItsSegment) {
   ASSERT_NE(mapped, nullptr);
   EXPECT_NE(mapped, store);
   EXPECT_FALSE(mapped->IsOwner());
-  EXPECT_EQ(mapped->Process(), store->Process() & ((1 << 22) - 1));
+  EXPECT_EQ(mapped->Process(), store->Process());
+  // A handle goes with the process that made its segment.
+  EXPECT_EQ(CoreDataStore::Attach(store->Process() + 1, store->Handle()), nullptr);
 
   store->SetValue(5, 1, 42.5);
   store->SetStatus(4);

@@ -1,11 +1,10 @@
 #include "host/part.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 
 using namespace corvimo::host;
@@ -20,6 +19,7 @@ side -1
 thickness 15
 noise 0.001
 seed 42
+probe 3                        # the host's probe for this part
 boltcircle 10 20 80 4 9 45     # four holes from 45 degrees
 deviate 3 0.02 -0.01 0.005
 unit in
@@ -39,6 +39,8 @@ tolerance a 0.25
   EXPECT_EQ(p.thickness, 15);
   EXPECT_EQ(p.noise, 0.001);
   EXPECT_EQ(p.seed, 42u);
+  EXPECT_EQ(p.probeDiameter, 3);
+  EXPECT_EQ(Part().probeDiameter, kDefaultProbeDiameterMm);
   ASSERT_EQ(p.features.size(), 6u);
   EXPECT_NEAR(p.features[0].nominal.u, 10 + 40 * std::cos(kPi / 4), 1e-12);
   EXPECT_NEAR(p.features[0].nominal.v, 20 + 40 * std::sin(kPi / 4), 1e-12);
@@ -74,7 +76,15 @@ TEST(PartFile, ErrorsNameTheLineAndTheFault) {
       {"hole 0 0 5\n", "part:1: the file must begin with \"corvimo-part 1\""},
       {"corvimo-part 2\n", "part:1: part file version 2 is not supported"},
       {"corvimo-part 1\nhole 0 0\n", "part:2: hole expects: hole <u> <v> <diameter>"},
-      {"corvimo-part 1\n\nhole 0 zero 5\n", "part:3: v \"zero\" is not a number"},
+      {"corvimo-part 1\n\nhole 0 zero 5\n",
+       "part:3: v (its place along the plane's second axis) \"zero\" is not a number: a part file writes "
+       "decimals with a point, as in 12.5"},
+      // A decimal comma, as a German user writes it: what the number is, and
+      // how the file wants it.
+      {"corvimo-part 1\nboltcircle 5,5 0 60 3 8\n",
+       "part:2: cu (the centre along the plane's first axis) \"5,5\" is not a number: a part file writes "
+       "decimals with a point, as in 5.5"},
+      {"corvimo-part 1\nprobe 0\n", "part:2: probe diameter must be above 0"},
       {"corvimo-part 1\nhole 0 0 -5\n", "part:2: diameter must be above 0"},
       {"corvimo-part 1\nthickness 0\nhole 0 0 5\n", "part:2: thickness must be above 0"},
       {"corvimo-part 1\nplane XZ\n", "part:2: plane \"XZ\" is not XY, YZ or ZX"},
@@ -89,7 +99,8 @@ TEST(PartFile, ErrorsNameTheLineAndTheFault) {
       {"corvimo-part 1\nnoise -1\n", "part:2: noise must not be negative"},
       {"corvimo-part 1\n# nothing\n", "part: the part has no holes or bosses"},
       {"corvimo-part 1\nhole 0 0 10\nhole 6 0 4\n", "part: features 1 and 2 overlap"},
-      {"corvimo-part 1\nunit in\nhole 1e6 0 5\n", "part:3: u is larger than the machine"},
+      {"corvimo-part 1\nunit in\nhole 1e6 0 5\n",
+       "part:3: u (its place along the plane's first axis) is larger than the machine"},
       {"corvimo-part 1\ngrid 0 0 100 100 10 10 1\n", "part:2: a part holds at most 2048 holes and bosses"},
   };
   for (const Case& c : cases) {

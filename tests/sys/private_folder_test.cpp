@@ -32,7 +32,7 @@ TEST(PrivateFolder, OnlyAFolderOfThisUserThatNobodyElseCanWriteIsOne) {
       {dir.filePath(QStringLiteral("missing")), "does not exist"},
       {file, "is not a folder"},
       {shared, "others can write to it (mode 07"},
-      {group, "others can write to it (mode 07"},
+      {group, "its group can write to it (mode 07"},
       {link, "others can write to it"},
   };
   for (const auto& c : cases) {
