@@ -143,13 +143,13 @@ void FormInspectionRpt::ShowLine(int line) {
   const int da = layout_->GetDAIndex(row);
   forms::TextBox* title = txtRowTitle[line];
   if (da == -1 || !layout_->GetRowSelected(row)) {
-    SetTitle(title, emptyTitleText_ + QLatin1Char(':'));
+    SetRowTitle(title, emptyTitleText_ + QLatin1Char(':'));
     title->SetTag(QStringLiteral("-1"));
     for (int p = 0; p < kPositions; ++p) SetBox(txtData[line * kPositions + p], QString(), false);
     return;
   }
   const QString mnemonic = layout_->GetRowMnemonic(row);
-  SetTitle(title, mnemonic + QLatin1Char(':'));
+  SetRowTitle(title, mnemonic + QLatin1Char(':'));
   title->SetTag(QString::number(row));
   const bool outOfTolerance = workValues_[da][kOutOfTolColumn] != 0;
   const bool oneSided = IsOneSidedRow(mnemonic);
@@ -353,8 +353,13 @@ void FormInspectionRpt::OnDataMouseDown(int index) {
   const double value = keypad->GetDouble(prompt, Variant(box->Text()));
   keypad.reset();
   if (Ending()) return;
-  // The number in the user's locale, as the box is read back.
-  box->SetText(Variant(value).ToString());
+  // The number goes into the box as the grid shows it: a keypad closed with
+  // Cancel, or with Enter on the shown value, hands back the value the box
+  // showed, and the box then counts as unchanged, so neither a nominal with
+  // more digits than shown nor the minus side of a bilateral tolerance is
+  // overwritten by a value nobody entered.
+  const int da = layout_->GetDAIndex(layout_->RowOrderToIndex(topOrder_ + index / kPositions));
+  box->SetText(FormatValue(value, da));
   OnDataLostFocus(index);
 }
 
