@@ -2,6 +2,8 @@
 // pseudo-language PIG, on 640-, 800- and 1024-pixel screens, on desktop and
 // on touch and large-format hosts: on both tabs, with the same measure the
 // caption-fit test of the agent's other windows uses (support/caption_fit.h).
+// In the same conditions the window lines up: the bottom buttons share one
+// font size, and each row title stands level with the values of its line.
 #include "report/report_window.h"
 
 #include "report_fixture.h"
@@ -12,11 +14,13 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace corvimo::report::testing {
@@ -41,6 +45,40 @@ QStringList TitlesThatDoNotFit(forms::Form& form) {
                        .arg(lines)
                        .arg(edit->font().pointSizeF());
       }
+    }
+  }
+  return misfits;
+}
+
+// The buttons of the bottom row read as one row: one font size for all.
+QStringList ButtonFontsThatDiffer(forms::Form& form) {
+  QStringList sizes;
+  for (const char* name : {"cmdRepeat", "cmdRemeasure", "cmdOK", "cmdCancel", "cmdHelp"}) {
+    const QString size = QString::number(form.FindControl(name)->FontSize());
+    if (!sizes.contains(size)) sizes << size;
+  }
+  if (sizes.size() == 1) return {};
+  return {QStringLiteral("the buttons use %1 font sizes: %2").arg(sizes.size()).arg(sizes.join(QStringLiteral(", ")))};
+}
+
+// A row title of one line stands level with the values of its line: the
+// middle of its line and the middle of the value box, which centres its
+// text, at most 2 pixels apart.
+QStringList RowTitlesOffLevel(forms::Form& form) {
+  QStringList misfits;
+  for (int line = 0; line < 4; ++line) {
+    auto* edit = qobject_cast<QPlainTextEdit*>(form.FindControl("txtRowTitle", line)->Widget());
+    QWidget* value = form.FindControl("txtData", line * 6)->Widget();
+    if (edit == nullptr || !edit->isVisible() || edit->document()->firstBlock().layout()->lineCount() != 1) {
+      continue;
+    }
+    const QPoint title = edit->viewport()->mapTo(edit->window(), edit->cursorRect(QTextCursor(edit->document())).center());
+    const QPoint box = value->mapTo(value->window(), value->rect().center());
+    if (std::abs(title.y() - box.y()) > 2) {
+      misfits << QStringLiteral("txtRowTitle(%1) \"%2\" stands %3 px above its values")
+                     .arg(line)
+                     .arg(edit->toPlainText())
+                     .arg(box.y() - title.y());
     }
   }
   return misfits;
@@ -74,8 +112,9 @@ TEST_P(ReportCaptionFitTest, EveryCaptionFitsInEveryLanguageScreenAndMode) {
   MeasureOn({}, options);
   ASSERT_FALSE(HasFatalFailure());
   const auto check = [&](const forms::Form& form, const QString& state) {
-    for (const QString& misfit :
-         test::CaptionsThatDoNotFit(form) + TitlesThatDoNotFit(const_cast<forms::Form&>(form))) {
+    auto& shown = const_cast<forms::Form&>(form);
+    for (const QString& misfit : test::CaptionsThatDoNotFit(form) + TitlesThatDoNotFit(shown) +
+                                     ButtonFontsThatDiffer(shown) + RowTitlesOffLevel(shown)) {
       misfits << c.Describe() + QStringLiteral(", ") + state + QStringLiteral(": ") + misfit;
     }
   };

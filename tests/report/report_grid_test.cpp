@@ -387,9 +387,10 @@ TEST_P(ReportKeypadAnswerTest, OnlyAnotherValueFromTheKeypadIsACorrection) {
   const KeypadAnswerCase& c = GetParam();
   host::SimulatedHostOptions options;
   options.context.touchScreen = true;
-  options.part.tolerances[QStringLiteral("D")] = {0.05, 0.02};
   MeasureOn({}, options);
   ASSERT_FALSE(HasFatalFailure());
+  SetHostValue(5, 2, 0.05);
+  SetHostValue(5, 3, 0.02);
   // The host's nominal and the library's first position agree, so filling
   // in the nominals corrects nothing.
   SetHostValue(2, 1, kLongNominal);
@@ -408,7 +409,9 @@ TEST_P(ReportKeypadAnswerTest, OnlyAnotherValueFromTheKeypadIsACorrection) {
         for (const char* key : c.keys) test::Click(keypad.FindControl(key));
       }});
   EXPECT_EQ(run.result, 1);
-  if (c.valueRecords.isEmpty()) EXPECT_EQ(shownAfter, shownBefore);
+  if (c.valueRecords.isEmpty()) {
+    EXPECT_EQ(shownAfter, shownBefore);
+  }
   for (const auto& [row, column, value] : c.hostAfter) {
     EXPECT_DOUBLE_EQ(HostValue(row, column), value) << "s(" << row << ", " << column << ")";
   }
