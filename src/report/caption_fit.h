@@ -15,8 +15,4 @@ namespace corvimo::report {
 
 bool FitTitleText(forms::TextBox& box, const QString& text, double largest);
 
-// Moves a title's lines down so that they stand in the middle of the box,
-// level with a one-line value box of the same height beside it.
-void CentreTitleText(forms::TextBox& box);
-
 }  // namespace corvimo::report

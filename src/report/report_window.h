@@ -74,8 +74,6 @@ class FormInspectionRpt : public forms::Form {
   void ApplyCaptions();
   void FitCaptions();
   void SetTitle(forms::TextBox* title, const QString& text);
-  // A row title stands level with the values of its line.
-  void SetRowTitle(forms::TextBox* title, const QString& text);
 
   // --- Invoke and the window's life -----------------------------------------
   void FillWindow(automation::Collection& colSaveRows, automation::Collection& colSaveColumns);

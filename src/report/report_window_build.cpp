@@ -391,9 +391,4 @@ void FormInspectionRpt::SetTitle(forms::TextBox* title, const QString& text) {
   if (scaling_) FitTitleText(*title, text, scaling_->LabelFontSize());
 }
 
-void FormInspectionRpt::SetRowTitle(forms::TextBox* title, const QString& text) {
-  SetTitle(title, text);
-  CentreTitleText(*title);
-}
-
 }  // namespace corvimo::report

@@ -143,13 +143,13 @@ void FormInspectionRpt::ShowLine(int line) {
   const int da = layout_->GetDAIndex(row);
   forms::TextBox* title = txtRowTitle[line];
   if (da == -1 || !layout_->GetRowSelected(row)) {
-    SetRowTitle(title, emptyTitleText_ + QLatin1Char(':'));
+    SetTitle(title, emptyTitleText_ + QLatin1Char(':'));
     title->SetTag(QStringLiteral("-1"));
     for (int p = 0; p < kPositions; ++p) SetBox(txtData[line * kPositions + p], QString(), false);
     return;
   }
   const QString mnemonic = layout_->GetRowMnemonic(row);
-  SetRowTitle(title, mnemonic + QLatin1Char(':'));
+  SetTitle(title, mnemonic + QLatin1Char(':'));
   title->SetTag(QString::number(row));
   const bool outOfTolerance = workValues_[da][kOutOfTolColumn] != 0;
   const bool oneSided = IsOneSidedRow(mnemonic);

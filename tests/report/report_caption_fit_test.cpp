@@ -2,8 +2,7 @@
 // pseudo-language PIG, on 640-, 800- and 1024-pixel screens, on desktop and
 // on touch and large-format hosts: on both tabs, with the same measure the
 // caption-fit test of the agent's other windows uses (support/caption_fit.h).
-// In the same conditions the window lines up: the bottom buttons share one
-// font size, and each row title stands level with the values of its line.
+// In the same conditions the bottom buttons share one font size.
 #include "report/report_window.h"
 
 #include "report_fixture.h"
@@ -14,13 +13,11 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace corvimo::report::testing {
@@ -61,29 +58,6 @@ QStringList ButtonFontsThatDiffer(forms::Form& form) {
   return {QStringLiteral("the buttons use %1 font sizes: %2").arg(sizes.size()).arg(sizes.join(QStringLiteral(", ")))};
 }
 
-// A row title of one line stands level with the values of its line: the
-// middle of its line and the middle of the value box, which centres its
-// text, at most 2 pixels apart.
-QStringList RowTitlesOffLevel(forms::Form& form) {
-  QStringList misfits;
-  for (int line = 0; line < 4; ++line) {
-    auto* edit = qobject_cast<QPlainTextEdit*>(form.FindControl("txtRowTitle", line)->Widget());
-    QWidget* value = form.FindControl("txtData", line * 6)->Widget();
-    if (edit == nullptr || !edit->isVisible() || edit->document()->firstBlock().layout()->lineCount() != 1) {
-      continue;
-    }
-    const QPoint title = edit->viewport()->mapTo(edit->window(), edit->cursorRect(QTextCursor(edit->document())).center());
-    const QPoint box = value->mapTo(value->window(), value->rect().center());
-    if (std::abs(title.y() - box.y()) > 2) {
-      misfits << QStringLiteral("txtRowTitle(%1) \"%2\" stands %3 px above its values")
-                     .arg(line)
-                     .arg(edit->toPlainText())
-                     .arg(box.y() - title.y());
-    }
-  }
-  return misfits;
-}
-
 // One language, screen and mode for the report window, shown by its name.
 struct FitCase {
   test::FitConditions conditions;
@@ -114,7 +88,7 @@ TEST_P(ReportCaptionFitTest, EveryCaptionFitsInEveryLanguageScreenAndMode) {
   const auto check = [&](const forms::Form& form, const QString& state) {
     auto& shown = const_cast<forms::Form&>(form);
     for (const QString& misfit : test::CaptionsThatDoNotFit(form) + TitlesThatDoNotFit(shown) +
-                                     ButtonFontsThatDiffer(shown) + RowTitlesOffLevel(shown)) {
+                                     ButtonFontsThatDiffer(shown)) {
       misfits << c.Describe() + QStringLiteral(", ") + state + QStringLiteral(": ") + misfit;
     }
   };
