@@ -884,16 +884,16 @@ TEST(WholeJob, AHostCallFailingWhileTheWizardLoadsFailsTheStart) {
   }
 }
 
-// PageLoad traps no errors either: a tolerance the library refuses while the
-// circles' page fills its boxes ends the job with message 119047, which
-// names the step, and AgentComplete(True), instead of showing a page whose
-// values the library never got.
+// PageLoad traps no errors either: tolerances the library cannot give while
+// the circles' page fills its boxes end the job with message 119047, which
+// names the step, and AgentComplete(True), instead of showing a page with
+// values that are not the library's.
 TEST(WholeJob, AStoreFailingWhileAPageLoadsEndsTheJob) {
   HostedJob hosted;
   bool locked = false;
   testing::LibraryHook hook(
       [&locked](const QString& member, automation::CallKind, const automation::ObjectRef&) {
-        if (locked && member.compare(QLatin1String("SetBPTolerances"), Qt::CaseInsensitive) == 0) {
+        if (locked && member.compare(QLatin1String("GetBPTolerances"), Qt::CaseInsensitive) == 0) {
           automation::Raise(1001, QStringLiteral("KestorLibrary"), QStringLiteral("the tolerances are locked"));
         }
       });
