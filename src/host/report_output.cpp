@@ -61,6 +61,12 @@ QString Number(double value, int decimals) {
   return text;
 }
 
+// The row as the agent's report window titles it: the position row comes
+// as "TP" in the format and is "PS" in the window.
+QString RowLabel(const QString& mnemonic) {
+  return mnemonic == QLatin1String("TP") ? QStringLiteral("PS") : mnemonic;
+}
+
 // One table of the report: a format's rows and columns over a value table.
 struct Table {
   QString title;  // empty for the feature's own table
@@ -82,7 +88,7 @@ std::vector<TableRow> TableRows(const FeatureReport& report, const Table& t) {
                         : DataRowOfMnemonic(t.format->rows.at(i));
     if (row < 0 || row >= kValueRows) continue;
     const int decimals = IsAngularRow(row) ? report.angularDecimals : report.linearDecimals;
-    TableRow out{t.format->rows.at(i), {}, t.values->values[row][kOutOfTol] != 0};
+    TableRow out{RowLabel(t.format->rows.at(i)), {}, t.values->values[row][kOutOfTol] != 0};
     for (const QString& letter : t.format->columns) {
       const int column = ValueColumnOf(letter);
       const bool blank = column < 0 || (column == kActual && t.values->measuredRow[row] == 0) ||
@@ -317,7 +323,9 @@ void PaintPage(QPainter& painter, const Page& page, int number, int count, const
 }  // namespace
 
 QString FeatureTypeName(const FeatureReport& report) {
-  if (report.pattern && report.pattern->kind == 14) return QStringLiteral("Bolt circle");
+  // The feature's type by its number, as the agent's report window names it
+  // beside the same feature (a bolt circle is feature type 5, a circle): the
+  // operator finds on paper the words of the window.
   if (report.pattern && report.pattern->kind == 15) return QStringLiteral("Rectangular pattern");
   struct Range {
     int first, last;

@@ -17,6 +17,8 @@
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
 
+#include <algorithm>
+
 namespace corvimo::report {
 namespace {
 
@@ -353,6 +355,7 @@ void FormInspectionRpt::ApplyCaptions() {
 void FormInspectionRpt::FitCaptions() {
   // A caption longer than its control (a translation, a large format on a
   // small screen) is shown in a smaller font, never cut and never moved.
+  double buttonFont = 0;
   for (forms::Control* control : Controls()) {
     if (auto* button = dynamic_cast<forms::CommandButton*>(control)) {
       if (!platform::ShrinkFontToFit(*button, button->Caption(), button->FontSize())) {
@@ -360,9 +363,15 @@ void FormInspectionRpt::FitCaptions() {
         // with a pixel to spare on each side.
         button->SetWidth(platform::WidthToShowCaption(*button, 2));
       }
+      buttonFont = buttonFont == 0 ? button->FontSize() : std::min(buttonFont, button->FontSize());
     } else if (auto* check = dynamic_cast<forms::CheckBox*>(control)) {
       platform::ShrinkFontToFit(*check, check->Caption(), check->FontSize());
     }
+  }
+  // The buttons make one row: all of them in the font of the one that had
+  // to shrink most, which every caption fits.
+  for (forms::Control* control : Controls()) {
+    if (auto* button = dynamic_cast<forms::CommandButton*>(control)) button->SetFontSize(buttonFont);
   }
   // The heading wraps; it shrinks only when its lines don't fit the height.
   const QSize room = platform::CaptionRoom(*lblHeading);

@@ -353,8 +353,13 @@ void FormInspectionRpt::OnDataMouseDown(int index) {
   const double value = keypad->GetDouble(prompt, Variant(box->Text()));
   keypad.reset();
   if (Ending()) return;
-  // The number in the user's locale, as the box is read back.
-  box->SetText(Variant(value).ToString());
+  // The number goes into the box as the grid shows it: a keypad closed with
+  // Cancel, or with Enter on the shown value, hands back the value the box
+  // showed, and the box then counts as unchanged, so neither a nominal with
+  // more digits than shown nor the minus side of a bilateral tolerance is
+  // overwritten by a value nobody entered.
+  const int da = layout_->GetDAIndex(layout_->RowOrderToIndex(topOrder_ + index / kPositions));
+  box->SetText(FormatValue(value, da));
   OnDataLostFocus(index);
 }
 

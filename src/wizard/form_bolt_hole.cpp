@@ -1,5 +1,7 @@
 #include "wizard/form_bolt_hole.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -230,9 +232,16 @@ void FormBoltHole::HidePage(int page) {
 }
 
 void FormBoltHole::ShowValue(int dataBox, const char* member) {
-  // Setting the text runs the box's change handling, which stores the value
-  // back rounded to the digits shown.
+  // The agent keeps its value with all its digits; the box shows it at the
+  // host's resolution (the page load stores nothing back).
   txtData[dataBox]->SetText(platform::FormatDecimals(AgentGet(member).ToDouble(), decimals_));
+}
+
+void FormBoltHole::ShowCount(int paramBox, const Variant& held) {
+  // The count the pattern is measured with: the host's library may have
+  // chosen another one than the operator entered when it built the last
+  // list, and says so through the count it takes by reference.
+  txtParam[paramBox]->SetText(QString::number(held.ToInteger()));
 }
 
 void FormBoltHole::ShowTolerances(const char* key, int plusBox, int minusBox) {
@@ -258,6 +267,10 @@ void FormBoltHole::PageLoad(std::int16_t& iStep) {
     automation::Call(Agent(), QStringLiteral("AddHistory"), {ByRef(step)});
   }
   HidePage(currentPage_);
+  // The plus-to-minus copy follows what the operator enters on this page.
+  modifiedFlags_.fill(0);
+  showingAgentValues_ = true;
+  const auto shown = qScopeGuard([this] { showingAgentValues_ = false; });
 
   forms::Control* focus = nullptr;
   const StepPage* entry = nullptr;
@@ -292,6 +305,8 @@ void FormBoltHole::PageLoad(std::int16_t& iStep) {
     case 3:
       // The clear-direction options name the plane's normal axis.
       pendingCaptions_[2] = true;
+      ShowCount(0, AgentGet("PointsNeeded"));
+      ShowCount(1, AgentGet("Circles"));
       focus = txtParam[0];
       break;
     case 4:
@@ -330,6 +345,9 @@ void FormBoltHole::PageLoad(std::int16_t& iStep) {
     case 7:
       // Its labels name the plane's axes.
       pendingCaptions_[5] = true;
+      ShowCount(4, AgentGet("PointsNeeded"));
+      ShowCount(5, automation::Get(Library(), QStringLiteral("RP1stAxisCount")));
+      ShowCount(6, automation::Get(Library(), QStringLiteral("RP2ndAxisCount")));
       focus = txtParam[4];
       break;
     case 8:
@@ -366,6 +384,7 @@ void FormBoltHole::PageLoad(std::int16_t& iStep) {
       break;
   }
 
+  showingAgentValues_ = false;
   LoadPageCaptions(currentPage_);
   SetHelpContextID(helpContext_);
   picAgent[currentPage_]->SetVisible(true);

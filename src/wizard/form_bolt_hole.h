@@ -62,8 +62,10 @@ class FormBoltHole : public forms::Form {
   bool HelpAvailable() const { return helpAvailable_; }
   // The number format of every value shown ("0.0000" for four decimals).
   const QString& DisplayFormat() const { return displayFormat_; }
-  // 1 after a txtData box's text changed to a non-empty text, until the
-  // plus-to-minus copy of that box clears it.
+  // 1 after a txtData box's text changed to a non-empty text other than the
+  // agent's own value shown by a page load (so: typed, pasted or entered on
+  // the keypad since the page was loaded, or set by the defaults), until the
+  // plus-to-minus copy of that box or the next page load clears it.
   std::int16_t ModifiedFlag(int index) const { return modifiedFlags_.at(static_cast<std::size_t>(index)); }
 
  protected:
@@ -103,6 +105,7 @@ class FormBoltHole : public forms::Form {
   void ShowTolerances(const char* key, int plusBox, int minusBox);
   void ShowPlusTolerance(const char* key, int plusBox);
   void ShowValue(int dataBox, const char* member);
+  void ShowCount(int paramBox, const automation::Variant& held);
   int PlaneIndex() const;
   QString ActivePlane() const;
 
@@ -115,7 +118,8 @@ class FormBoltHole : public forms::Form {
   void OnDataChange(int index);
   void OnDataLostFocus(int index);
   void CopyPlusToMinus(int plusBox);
-  void OnTouchEntry(forms::TextBox& box, const QString& prompt);
+  void OnTouchEntry(forms::TextBox& box, const QString& prompt, int dataBox = -1);
+  bool IsKeypadEcho(int dataBox) const;
   QString Formatted(const QString& text) const;
 
   // Buttons.
@@ -170,6 +174,11 @@ class FormBoltHole : public forms::Form {
   QString displayFormat_;
   std::int16_t decimals_ = 0;
   std::array<std::int16_t, 31> modifiedFlags_{};
+  // While a page load puts the agent's own values into its boxes.
+  bool showingAgentValues_ = false;
+  // The txtData box whose keypad is open (-1: none), and its text before.
+  int touchEntryBox_ = -1;
+  QString touchEntryText_;
 };
 
 }  // namespace corvimo::wizard

@@ -8,7 +8,10 @@
 #include "platform/numeric_key_filter.h"
 #include "platform/text_utils.h"
 #include "platform/window_utils.h"
+#include "text/string_res.h"
 #include "wizard/entry_rules.h"
+
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -16,6 +19,8 @@ namespace corvimo::wizard {
 namespace {
 
 using automation::ByRef;
+
+constexpr std::int32_t kCountNotHeld = 119054;
 using automation::Variant;
 
 // Parameter boxes formatted when they lose the focus: the angles, the
@@ -98,7 +103,7 @@ void FormBoltHole::WireEvents() {
       platform::NumericKeyFilter(key, box, negatives, true);
     };
     box.GotFocus = [&box] { platform::SelectText(box, true); };
-    box.MouseDown = [this, &box](std::int16_t, std::int16_t, int, int) { OnTouchEntry(box, QString()); };
+    box.MouseDown = [this, &box, i](std::int16_t, std::int16_t, int, int) { OnTouchEntry(box, QString(), i); };
     box.Change = [this, i] { OnDataChange(i); };
     box.LostFocus = [this, i] { OnDataLostFocus(i); };
   });
@@ -155,18 +160,35 @@ void FormBoltHole::WireEvents() {
 
 QString FormBoltHole::Formatted(const QString& text) const { return FormatText(text, decimals_); }
 
-void FormBoltHole::OnTouchEntry(forms::TextBox& box, const QString& prompt) {
+void FormBoltHole::OnTouchEntry(forms::TextBox& box, const QString& prompt, int dataBox) {
   // The agent opens its numeric keypad only on a touch-screen host and for a
   // box that is not locked; the number typed there comes back into the box's
   // text, and from there through the change handling into the agent.
+  touchEntryBox_ = dataBox;
+  touchEntryText_ = box.Text();
+  const auto done = qScopeGuard([this] { touchEntryBox_ = -1; });
   Variant sPrompt(prompt);
   Variant ctrl(box.Object());
   automation::Call(Agent(), QStringLiteral("TouchKeyPad"), {ByRef(sPrompt), ByRef(ctrl)});
+  if (dataBox >= 0 && box.Text() != touchEntryText_ && IsKeypadEcho(dataBox)) {
+    // The keypad handed back the value the box showed (Cancel, or Enter
+    // without typing), as a plain number: the box shows it as before.
+    showingAgentValues_ = true;
+    const auto shown = qScopeGuard([this] { showingAgentValues_ = false; });
+    box.SetText(touchEntryText_);
+  }
+}
+
+bool FormBoltHole::IsKeypadEcho(int dataBox) const {
+  // The keypad returns the number without the box's format ("0.03" for
+  // "0.0300"); formatted again it is the text the box showed.
+  return dataBox >= 0 && dataBox == touchEntryBox_ && Formatted(txtData[dataBox]->Text()) == touchEntryText_;
 }
 
 void FormBoltHole::OnParamChange(int index) {
   forms::TextBox* box = txtParam[index];
-  if (!box->Text().isEmpty()) StoreField(box->Tag(), box->Text());
+  // A page load shows the counts the agent holds; nothing to store back.
+  if (!box->Text().isEmpty() && !showingAgentValues_) StoreField(box->Tag(), box->Text());
   UpdateButtons(currentPage_);
 }
 
@@ -179,6 +201,15 @@ void FormBoltHole::OnParamLostFocus(int index) {
 
 void FormBoltHole::OnDataChange(int index) {
   forms::TextBox* box = txtData[index];
+  // A page load shows the agent's own values: stored back they would only
+  // lose the digits the box does not show (a host's inch tolerance of
+  // 0.003937 would go back as 0.0039), and the plus-to-minus copy would
+  // make a host's asymmetric tolerance symmetric although nobody entered
+  // it. The same for the value the keypad hands back unchanged.
+  if (showingAgentValues_ || IsKeypadEcho(index)) {
+    UpdateButtons(currentPage_);
+    return;
+  }
   if (!box->Text().isEmpty()) {
     StoreField(box->Tag(), box->Text());
     modifiedFlags_.at(static_cast<std::size_t>(index)) = 1;
@@ -197,7 +228,8 @@ void FormBoltHole::OnDataLostFocus(int index) {
 
 void FormBoltHole::CopyPlusToMinus(int plusBox) {
   // A tolerance becomes symmetric when its plus side is entered; the
-  // operator may then change the minus side on its own.
+  // operator may then change the minus side on its own. A plus side only
+  // passed through keeps the minus side the host gave.
   if (!HasMinusBox(plusBox) || modifiedFlags_.at(static_cast<std::size_t>(plusBox)) != 1) return;
   forms::TextBox* plus = txtData[plusBox];
   forms::TextBox* minus = txtData[plusBox + 1];
@@ -259,18 +291,31 @@ void FormBoltHole::UpdateButtons(int page) {
   // A count the agent could not take (one beyond the 16-bit range) leaves
   // the agent with the count before it; Next waits until the box shows the
   // count the agent holds, so the pattern measured is the one on the page.
-  const auto holds = [this](int box, const Variant& held) {
-    const std::optional<std::int16_t> shown = ToInteger(txtParam[box]->Text());
-    return shown.has_value() && *shown == held.ToInteger();
+  // Nothing else on the page says why Next stays disabled then, so the box
+  // and Next tell it in their tips.
+  QString notHeld;
+  const auto holds = [this, &notHeld](int box, const Variant& held) {
+    const QString text = txtParam[box]->Text();
+    const std::optional<std::int16_t> shown = ToInteger(text);
+    const std::int16_t heldCount = held.ToInteger();
+    const bool same = shown.has_value() && *shown == heldCount;
+    const QString tip =
+        same || text.isEmpty() ? QString() : text::FormatResString(kCountNotHeld, Variant(heldCount));
+    txtParam[box]->SetToolTipText(tip);
+    if (notHeld.isEmpty()) notHeld = tip;
+    return same;
   };
 
   bool next = true;
   switch (page) {
-    case 2:
+    case 2: {
       optClearDir[clearDirectionNegative() ? 1 : 0]->SetValue(true);
-      next = count(0) >= 3 && count(1) >= 3 && holds(0, AgentGet("PointsNeeded")) &&
-             holds(1, AgentGet("Circles"));
+      // Each box is asked, so each tip is current.
+      const bool pointsHeld = holds(0, AgentGet("PointsNeeded"));
+      const bool circlesHeld = holds(1, AgentGet("Circles"));
+      next = count(0) >= 3 && count(1) >= 3 && pointsHeld && circlesHeld;
       break;
+    }
     case 3:
       next = AgentGet("Diameter2").ToDouble() > 0;
       break;
@@ -278,16 +323,19 @@ void FormBoltHole::UpdateButtons(int page) {
     case 7:
       next = AgentGet("Diameter").ToDouble() > 0;
       break;
-    case 5:
+    case 5: {
       optClearDir[clearDirectionNegative() ? 3 : 2]->SetValue(true);
-      next = count(4) >= 3 && count(5) >= 1 && count(6) >= 1 && holds(4, AgentGet("PointsNeeded")) &&
-             holds(5, automation::Get(Library(), QStringLiteral("RP1stAxisCount"))) &&
-             holds(6, automation::Get(Library(), QStringLiteral("RP2ndAxisCount")));
+      const bool pointsHeld = holds(4, AgentGet("PointsNeeded"));
+      const bool firstAxisHeld = holds(5, automation::Get(Library(), QStringLiteral("RP1stAxisCount")));
+      const bool secondAxisHeld = holds(6, automation::Get(Library(), QStringLiteral("RP2ndAxisCount")));
+      next = count(4) >= 3 && count(5) >= 1 && count(6) >= 1 && pointsHeld && firstAxisHeld && secondAxisHeld;
       break;
+    }
     default:
       break;
   }
   cmdNext->SetEnabled(next);
+  cmdNext->SetToolTipText(notHeld);
   cmdBack->SetEnabled(AgentGet("OkToBack").ToBool());
   if (next) cmdNext->SetDefault(true);
   SetMousePointer(forms::PointerShape::Default);

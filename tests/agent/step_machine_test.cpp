@@ -256,31 +256,43 @@ TEST(StepMachine, HostsCurrentFeatureReachesAgentAndLibrary) {
 
 // The clearance check on Next of the tolerance page: probe 2 mm, clearance
 // 2 mm, so a hole must be wider than 6 mm for the probe to clear its wall.
+// An inch host gives the probe in inches and the clearance in millimetres.
 TEST(StepMachine, ClearanceCheck) {
   struct Case {
     const char* what;
+    bool inches;  // the host works in inches: every length entered in inches
     std::int16_t mode;
     std::int16_t compensation;  // 0 internal, 1 external
-    double diameter;
-    bool held;      // message 119050, the operator stays on the page
-    bool runFails;  // a boss measured on the plate's holes: a touch fails
+    double diameter;            // millimetres
+    bool held;                  // message 119050, the operator stays on the page
+    bool runFails;              // a boss measured on the plate's holes: a touch fails
   };
   const Case cases[] = {
-      {"automatic, internal, too narrow", 1, 0, 6.0, true, false},
-      {"automatic, internal, wide enough", 1, 0, 6.5, false, false},
-      {"manual, internal, too narrow", 0, 0, 6.0, false, false},
-      {"automatic, external, too narrow", 1, 1, 6.0, false, true},
+      {"automatic, internal, too narrow", false, 1, 0, 6.0, true, false},
+      {"automatic, internal, wide enough", false, 1, 0, 6.5, false, false},
+      {"manual, internal, too narrow", false, 0, 0, 6.0, false, false},
+      {"automatic, external, too narrow", false, 1, 1, 6.0, false, true},
+      {"inch host, automatic, internal, too narrow", true, 1, 0, 5.99, true, false},
+      {"inch host, automatic, internal, wide enough", true, 1, 0, 6.5, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AgentOnHost job;
+    job.host->Store()->Modify([&c](host::CoreDataBlock& block) { block.inches = c.inches ? 1 : 0; });
     auto& script = job.windows.Script();
     script.pageActions = {SetThenNext([&c](const ObjectRef& agent) {
                             testing::EnterDefaultBoltCircle(agent);
+                            const double unit = c.inches ? 25.4 : 1.0;
+                            if (c.inches) {
+                              for (const char* length : {"Diameter2", "X", "Y", "Z"}) {
+                                const QString name = QString::fromLatin1(length);
+                                Let(agent, name, Variant(Get(agent, name).ToDouble() / unit));
+                              }
+                            }
                             Let(agent, QStringLiteral("Mode"), Variant(c.mode));
                             Variant comp(c.compensation);
                             automation::Call(agent, QStringLiteral("SetProbeCompType"), {automation::ByRef(comp)});
-                            Let(agent, QStringLiteral("Diameter"), Variant(c.diameter));
+                            Let(agent, QStringLiteral("Diameter"), Variant(c.diameter / unit));
                           }),
                           Next(), Next(), Next(), Next()};
     script.reports.push_back({report_result::Cancel, {}});

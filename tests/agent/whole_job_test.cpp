@@ -10,6 +10,7 @@
 #include "forms/event_loop.h"
 #include "forms/forms.h"
 #include "host/agent_job.h"
+#include "host/feature_library.h"
 #include "host/installation.h"
 #include "host/simulated_host.h"
 #include "operator/scripted_operator.h"
@@ -21,6 +22,7 @@
 #include "support/modal_answers.h"
 #include "support/modal_fallback.h"
 #include "support/printers.h"
+#include "support/scoped_class.h"
 #include "support/scripted_machine.h"
 #include "sys/locale.h"
 #include "text/frm_message_box.h"
@@ -828,6 +830,57 @@ TEST(WholeJob, JobAfterJobReturnsToTheSameDescriptorsWidgetsAndObjects) {
   for (const auto& agent : agents) EXPECT_TRUE(agent.expired()) << "an agent outlived its job";
 }
 
+// A host's feature command library that measures with another count of
+// touches than the one it is asked for, and says so through the count
+// MakeCommandList takes by reference (the simulated library never does).
+class CountChoosingLibrary final : public automation::Dispatch {
+ public:
+  static constexpr std::int16_t kTouches = 5;
+  Variant Invoke(const QString& member, automation::CallKind kind, automation::Args& args) override {
+    if (kind == automation::CallKind::Method && member.compare(QLatin1String("MakeCommandList"), Qt::CaseInsensitive) == 0) {
+      automation::ArgRef(args, 0) = Variant(kTouches);
+    }
+    return library_->Invoke(member, kind, args);
+  }
+
+ private:
+  automation::ObjectRef library_ = std::make_shared<host::KestorLibrary>();
+};
+
+// The wizard comes back after Repeat: its count box shows the count the
+// agent now holds, the library's, so Next is enabled and the pattern
+// measured is the one on the page.
+TEST(WholeJob, AfterTheLibraryChoseAnotherCountThePageShowsIt) {
+  HostedJob hosted;
+  test::ScopedClass library(QString::fromLatin1(host::kFeatureLibraryProgId),
+                            [] { return std::make_shared<CountChoosingLibrary>(); });
+  WizardOperator op;
+  BoltCirclePages(op, QLatin1Char('.'));
+  op.Next(0).Next(1);
+  bool enabled = false;
+  QString shown, boxTip = QStringLiteral("unread"), nextTip = QStringLiteral("unread");
+  op.On(2, [&](forms::Form& form) {
+    forms::Control* next = form.FindControl(QStringLiteral("cmdNext"));
+    forms::TextBox* points = Box(form, "txtParam", 0);
+    shown = points->Text();
+    enabled = next->Enabled();
+    boxTip = points->ToolTipText();
+    nextTip = next->ToolTipText();
+    ClickNext(form);
+  });
+  op.Next(3).Next(4);
+  test::ModalAnswers answers(20000);
+  ClickReportButton(answers, "cmdRepeat");
+  ClickReportButton(answers, "cmdOK");
+  hosted.Run(QStringLiteral("CIRCLE"), op);
+
+  EXPECT_EQ(shown, QString::number(CountChoosingLibrary::kTouches));
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(boxTip, QString());
+  EXPECT_EQ(nextTip, QString());
+  EXPECT_EQ(hosted.job->Completion(), std::optional<bool>(false));
+}
+
 // While the report window's touch keyboard is open, the host's ShowSelf
 // brings the keyboard forward: the window the operator has to answer, not
 // the report behind it.
@@ -897,16 +950,16 @@ TEST(WholeJob, AHostCallFailingWhileTheWizardLoadsFailsTheStart) {
   }
 }
 
-// PageLoad traps no errors either: a tolerance the library refuses while the
-// circles' page fills its boxes ends the job with message 119047, which
-// names the step, and AgentComplete(True), instead of showing a page whose
-// values the library never got.
+// PageLoad traps no errors either: tolerances the library cannot give while
+// the circles' page fills its boxes end the job with message 119047, which
+// names the step, and AgentComplete(True), instead of showing a page with
+// values that are not the library's.
 TEST(WholeJob, AStoreFailingWhileAPageLoadsEndsTheJob) {
   HostedJob hosted;
   bool locked = false;
   testing::LibraryHook hook(
       [&locked](const QString& member, automation::CallKind, const automation::ObjectRef&) {
-        if (locked && member.compare(QLatin1String("SetBPTolerances"), Qt::CaseInsensitive) == 0) {
+        if (locked && member.compare(QLatin1String("GetBPTolerances"), Qt::CaseInsensitive) == 0) {
           automation::Raise(1001, QStringLiteral("KestorLibrary"), QStringLiteral("the tolerances are locked"));
         }
       });

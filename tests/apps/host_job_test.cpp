@@ -106,7 +106,7 @@ TEST(HostJob, TheDefaultBoltCircleIsMeasuredAndReported) {
 
   const QString text = ReadText(QDir(run.reports).filePath(QStringLiteral("BC1.txt")));
   EXPECT_TRUE(text.contains(QLatin1String("Feature name:         BC1"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QLatin1String("Feature type:         Bolt circle")));
+  EXPECT_TRUE(text.contains(QLatin1String("Feature type:         Circle")));
   EXPECT_TRUE(text.contains(QLatin1String("Graph: 6 holes")));
   EXPECT_FALSE(QImage(QDir(run.reports).filePath(QStringLiteral("BC1.png"))).isNull());
   EXPECT_GT(QFileInfo(QDir(run.reports).filePath(QStringLiteral("BC1.pdf"))).size(), 0);
@@ -156,7 +156,7 @@ click cmdOK
   EXPECT_TRUE(pattern.contains(
       QRegularExpression(QStringLiteral("^DI +99\\.9"), QRegularExpression::MultilineOption)));
   EXPECT_FALSE(
-      pattern.contains(QRegularExpression(QStringLiteral("^TP "), QRegularExpression::MultilineOption)))
+      pattern.contains(QRegularExpression(QStringLiteral("^PS "), QRegularExpression::MultilineOption)))
       << pattern.toStdString();
   EXPECT_TRUE(pattern.contains(QLatin1String("Dev")));
   EXPECT_FALSE(pattern.contains(QLatin1String("Out")));

@@ -45,7 +45,7 @@ TEST(ReportOutput, HeadingsFollowTheFormatFlags) {
   };
   const Case cases[] = {
       {"%?#^ANPMDO:X",
-       {"Feature name:", "BC7", "Feature type:", "Bolt circle", "Feature number:", "3", "Major"},
+       {"Feature name:", "BC7", "Feature type:         Circle", "Feature number:", "3", "Major"},
        {}},
       {"%ANPMDO:X", {"Feature name:"}, {"Feature type:", "Feature number:", "Characteristic class:"}},
       {":", {"INSPECTION REPORT", "Units:"}, {"Feature name:", "Row"}},
@@ -70,8 +70,9 @@ TEST(ReportOutput, TableShowsTheChosenRowsAndColumns) {
   const qsizetype header =
       lines.indexOf(QStringLiteral("Row        Nominal        Plus       Minus         Dev"));
   ASSERT_GE(header, 0) << lines.join('\n').toStdString();
-  // The position row has only its plus tolerance; "B" is a blank column.
-  EXPECT_EQ(lines.at(header + 1), QLatin1String("TP                      0.0500                  0.0240"));
+  // The position row has only its plus tolerance, and is titled as the
+  // report window titles it; "B" is a blank column.
+  EXPECT_EQ(lines.at(header + 1), QLatin1String("PS                      0.0500                  0.0240"));
   EXPECT_EQ(lines.at(header + 2),
             QLatin1String("X          10.0000      0.0100      0.0100      0.0120  << out of tolerance"));
   EXPECT_EQ(lines.at(header + 3), QLatin1String("Y           0.0000      0.0100      0.0100      0.0000"))

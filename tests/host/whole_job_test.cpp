@@ -206,7 +206,7 @@ TEST(WholeJob, BoltCircleFromCommandListToPrintedReport) {
   QFile text(files.text);
   ASSERT_TRUE(text.open(QIODevice::ReadOnly));
   const QString report = QString::fromUtf8(text.readAll());
-  for (const char* expected : {"Feature name:", "BC1", "Bolt circle", "Standard", "Lot 4711", "Actual",
+  for (const char* expected : {"Feature name:", "BC1", "Feature type:         Circle", "Standard", "Lot 4711", "Actual",
                                "Nominal", "Circle 1", "Circle 6", "deviations magnified"}) {
     EXPECT_TRUE(report.contains(QLatin1String(expected))) << expected << "\n" << report.toStdString();
   }

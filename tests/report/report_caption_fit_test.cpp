@@ -2,6 +2,7 @@
 // pseudo-language PIG, on 640-, 800- and 1024-pixel screens, on desktop and
 // on touch and large-format hosts: on both tabs, with the same measure the
 // caption-fit test of the agent's other windows uses (support/caption_fit.h).
+// In the same conditions the bottom buttons share one font size.
 #include "report/report_window.h"
 
 #include "report_fixture.h"
@@ -46,6 +47,17 @@ QStringList TitlesThatDoNotFit(forms::Form& form) {
   return misfits;
 }
 
+// The buttons of the bottom row read as one row: one font size for all.
+QStringList ButtonFontsThatDiffer(forms::Form& form) {
+  QStringList sizes;
+  for (const char* name : {"cmdRepeat", "cmdRemeasure", "cmdOK", "cmdCancel", "cmdHelp"}) {
+    const QString size = QString::number(form.FindControl(name)->FontSize());
+    if (!sizes.contains(size)) sizes << size;
+  }
+  if (sizes.size() == 1) return {};
+  return {QStringLiteral("the buttons use %1 font sizes: %2").arg(sizes.size()).arg(sizes.join(QStringLiteral(", ")))};
+}
+
 // One language, screen and mode for the report window, shown by its name.
 struct FitCase {
   test::FitConditions conditions;
@@ -74,8 +86,9 @@ TEST_P(ReportCaptionFitTest, EveryCaptionFitsInEveryLanguageScreenAndMode) {
   MeasureOn({}, options);
   ASSERT_FALSE(HasFatalFailure());
   const auto check = [&](const forms::Form& form, const QString& state) {
-    for (const QString& misfit :
-         test::CaptionsThatDoNotFit(form) + TitlesThatDoNotFit(const_cast<forms::Form&>(form))) {
+    auto& shown = const_cast<forms::Form&>(form);
+    for (const QString& misfit : test::CaptionsThatDoNotFit(form) + TitlesThatDoNotFit(shown) +
+                                     ButtonFontsThatDiffer(shown)) {
       misfits << c.Describe() + QStringLiteral(", ") + state + QStringLiteral(": ") + misfit;
     }
   };

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace corvimo::report::testing {
 namespace {
 
@@ -349,6 +352,78 @@ INSTANTIATE_TEST_SUITE_P(DecimalSeparators, ReportKeypadTest, ::testing::Values(
                          [](const ::testing::TestParamInfo<char>& info) {
                            return std::string(info.param == ',' ? "Comma" : "Point");
                          });
+
+// A tap on a value box opens the keypad with the box's text; what the keypad
+// hands back counts as a correction only when it is another value than the
+// one the grid showed. The host's diameter has plus 0.05 and minus 0.02, its
+// X nominal more digits than the grid shows.
+struct KeypadAnswerCase {
+  const char* name;
+  int line;
+  int position;
+  std::vector<const char*> keys;
+  // The host's cells after OK: {row, column, value}.
+  std::vector<std::tuple<int, int, double>> hostAfter;
+  QStringList valueRecords;  // the DV records appended, in order
+};
+void PrintTo(const KeypadAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr double kLongNominal = 10.00004;
+
+const KeypadAnswerCase kKeypadAnswerCases[] = {
+    {"cancel on the plus tolerance", kLineDI, kPlus, {"cmdCancel"}, {{5, 2, 0.05}, {5, 3, 0.02}}, {}},
+    {"enter with nothing typed", kLineDI, kPlus, {"cmdEnter"}, {{5, 2, 0.05}, {5, 3, 0.02}}, {}},
+    {"cancel on a nominal with more digits than shown", kLineX, kNominal, {"cmdCancel"},
+     {{2, 1, kLongNominal}}, {}},
+    {"enter on a nominal with more digits than shown", kLineX, kNominal, {"cmdEnter"},
+     {{2, 1, kLongNominal}}, {}},
+    {"a new plus tolerance", kLineDI, kPlus, {"cmdClear", "cmdPeriod", "cmdZero", "cmdEight", "cmdEnter"},
+     {{5, 2, 0.08}, {5, 3, 0.08}}, {"DV 5,2,.08", "DV 5,3,.08"}},
+};
+
+class ReportKeypadAnswerTest : public ReportWindowTest, public ::testing::WithParamInterface<KeypadAnswerCase> {};
+
+TEST_P(ReportKeypadAnswerTest, OnlyAnotherValueFromTheKeypadIsACorrection) {
+  const KeypadAnswerCase& c = GetParam();
+  host::SimulatedHostOptions options;
+  options.context.touchScreen = true;
+  MeasureOn({}, options);
+  ASSERT_FALSE(HasFatalFailure());
+  SetHostValue(5, 2, 0.05);
+  SetHostValue(5, 3, 0.02);
+  // The host's nominal and the library's first position agree, so filling
+  // in the nominals corrects nothing.
+  SetHostValue(2, 1, kLongNominal);
+  automation::Variant x(kLongNominal), y(HostValue(3, 1)), z(HostValue(4, 1));
+  automation::Call(library_, QStringLiteral("SetFirstPosition"),
+                   {automation::ByRef(x), automation::ByRef(y), automation::ByRef(z)});
+  QString shownBefore, shownAfter;
+  const ReportRun run = RunReport(
+      [&](FormInspectionRpt& report) {
+        shownBefore = DataBox(report, c.line, c.position)->Text();
+        test::Click(DataBox(report, c.line, c.position));
+        shownAfter = DataBox(report, c.line, c.position)->Text();
+        test::Click(Button(report, "cmdOK"));
+      },
+      {[&](forms::Form& keypad) {
+        for (const char* key : c.keys) test::Click(keypad.FindControl(key));
+      }});
+  EXPECT_EQ(run.result, 1);
+  if (c.valueRecords.isEmpty()) {
+    EXPECT_EQ(shownAfter, shownBefore);
+  }
+  for (const auto& [row, column, value] : c.hostAfter) {
+    EXPECT_DOUBLE_EQ(HostValue(row, column), value) << "s(" << row << ", " << column << ")";
+  }
+  QStringList valueRecords;
+  for (const QString& record : run.records) {
+    if (record.startsWith(QLatin1String("DV "))) valueRecords << record;
+  }
+  EXPECT_EQ(valueRecords, c.valueRecords);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeypadAnswers, ReportKeypadAnswerTest, ::testing::ValuesIn(kKeypadAnswerCases),
+                         test::NamedByName());
 
 TEST_F(ReportWindowTest, APressOnCancelTakenBackLetsTheOperatorGoOn) {
   MeasureOn();

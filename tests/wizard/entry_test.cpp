@@ -145,18 +145,94 @@ TEST_F(WizardTest, PlusToleranceIsCopiedToTheMinusBoxWhenLeft) {
   EXPECT_EQ(Data(16)->Text(), QStringLiteral("0.0000"));
 }
 
-TEST_F(WizardTest, PlusToleranceThatThePageLoadChangedIsCopiedWhenLeft) {
-  SetLibraryTolerances(agent_->library, "D", 0.05, 0.01);
+// The tolerance pages show the host's tolerances as the library holds them.
+// Passed through (left with Tab, or the keypad answered with the value
+// shown) they stay as the host gave them: asymmetric, and with the digits
+// the box does not show. A plus side the operator enters is copied to the
+// minus side.
+TEST_F(WizardTest, OnlyAnEnteredPlusToleranceIsCopiedToTheMinusSide) {
+  struct Page {
+    std::int16_t step;
+    int plusBox;  // its minus box is the next
+    const char* key;
+  };
+  const Page pages[] = {{5, 5, "D"}, {9, 18, "D"}, {9, 21, "X"}};
+  enum class Way { Tab, KeypadShownValue, Typed, KeypadNewValue };
+  struct Case {
+    const char* name;
+    Way way;
+    std::pair<double, double> after;  // the library's plus and minus
+    const char* minusShown;
+  };
+  const Case cases[] = {
+      {"passed through", Way::Tab, {0.030004, 0.01}, "0.0100"},
+      {"keypad answered with the value shown", Way::KeypadShownValue, {0.030004, 0.01}, "0.0100"},
+      {"typed", Way::Typed, {0.05, 0.05}, "0.0500"},
+      {"keypad answered with a new value", Way::KeypadNewValue, {0.05, 0.05}, "0.0500"},
+  };
+  for (const Page& page : pages) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(page.step) + ", txtData(" +
+                   std::to_string(page.plusBox) + ")");
+      agent_ = RecordingAgent::Create();
+      SetLibraryTolerances(agent_->library, page.key, 0.030004, 0.01);
+      Open();
+      Load(page.step);
+      EXPECT_EQ(form_->ModifiedFlag(page.plusBox), 0) << "the page load entered nothing";
+      forms::TextBox* plus = Data(page.plusBox);
+      switch (c.way) {
+        case Way::Tab:
+          plus->SetFocus();
+          ASSERT_TRUE(forms::WaitUntil([plus] { return plus->HasFocus(); }, 2000));
+          corvimo::test::PressKey(Qt::Key_Tab);
+          break;
+        case Way::KeypadShownValue:
+        case Way::KeypadNewValue:
+          agent_->keypadAnswer = c.way == Way::KeypadNewValue ? 0.05 : 0.03;
+          corvimo::test::Click(plus);
+          ASSERT_EQ(agent_->keypadRequests.size(), 1u);
+          corvimo::test::PressKey(Qt::Key_Tab);
+          break;
+        case Way::Typed:
+          Enter(plus, QStringLiteral("0.05"));
+          break;
+      }
+      EXPECT_FALSE(plus->HasFocus());
+      EXPECT_EQ(agent_->Tolerances(QString::fromLatin1(page.key)), c.after);
+      EXPECT_EQ(Data(page.plusBox + 1)->Text(), QString::fromLatin1(c.minusShown));
+      form_.reset();
+    }
+  }
+}
+
+// The values a page shows are the agent's and the library's, kept with
+// every digit while the operator only passes through them: an inch host's
+// 0.1 mm tolerance reaches the host alike for the axes the bolt circle's
+// page shows (X, Y) and the one it does not (Z).
+TEST_F(WizardTest, PassingThroughAPageKeepsTheAgentsValues) {
+  const double tenthOfAMillimetre = 0.1 / 25.4;
+  for (const char* axis : {"X", "Y", "Z"}) SetLibraryTolerances(agent_->library, axis, tenthOfAMillimetre, tenthOfAMillimetre);
+  agent_->x = 10.00004;
   Open();
   Load(5);
-  EXPECT_EQ(form_->ModifiedFlag(5), 1) << "the load set the box's text";
-  // The operator passes through the plus box without typing.
-  ASSERT_TRUE(Data(4)->HasFocus());
+  EXPECT_EQ(Data(7)->Text(), QStringLiteral("0.0039"));
+  for (int box : {7, 8, 9, 10}) {
+    Data(box)->SetFocus();
+    ASSERT_TRUE(forms::WaitUntil([this, box] { return Data(box)->HasFocus(); }, 2000));
+    corvimo::test::PressKey(Qt::Key_Tab);
+  }
+  for (const char* axis : {"X", "Y", "Z"}) {
+    EXPECT_EQ(agent_->Tolerances(QString::fromLatin1(axis)), std::make_pair(tenthOfAMillimetre, tenthOfAMillimetre))
+        << axis;
+  }
+  Load(9);
+  EXPECT_EQ(Data(20)->Text(), QStringLiteral("10.0000"));
+  Data(20)->SetFocus();
+  ASSERT_TRUE(forms::WaitUntil([this] { return Data(20)->HasFocus(); }, 2000));
   corvimo::test::PressKey(Qt::Key_Tab);
-  ASSERT_TRUE(Data(5)->HasFocus());
-  corvimo::test::PressKey(Qt::Key_Tab);
-  EXPECT_EQ(Data(6)->Text(), QStringLiteral("0.0500"));
-  EXPECT_EQ(agent_->Tolerances(QStringLiteral("D")), std::make_pair(0.05, 0.05));
+  EXPECT_DOUBLE_EQ(agent_->x, 10.00004);
+  EXPECT_TRUE(agent_->Logged(QStringLiteral("X=")).isEmpty());
+  EXPECT_TRUE(agent_->Logged(QStringLiteral("SetTolerance")).isEmpty());
 }
 
 TEST_F(WizardTest, AxisTolerancesOfTheCircleGridGoToThePlanesAxes) {
@@ -223,8 +299,15 @@ TEST_F(WizardTest, NextRuleOfTheRectangleParametersAndTheDiameterPages) {
   Enter(Param(6), QStringLiteral("40000"));
   EXPECT_EQ(agent_->LibraryValue(QStringLiteral("RP2ndAxisCount")).ToInteger(), 4000);
   EXPECT_FALSE(Button("cmdNext")->Enabled());
+  // The box and Next say why: the count the pattern would be measured with.
+  const QString why = text::FormatResString(119054, Variant(std::int16_t{4000}));
+  EXPECT_EQ(Param(6)->ToolTipText(), why);
+  EXPECT_EQ(Button("cmdNext")->ToolTipText(), why);
+  EXPECT_EQ(Param(5)->ToolTipText(), QString());
   Enter(Param(6), QStringLiteral("3"));
   EXPECT_TRUE(Button("cmdNext")->Enabled());
+  EXPECT_EQ(Param(6)->ToolTipText(), QString());
+  EXPECT_EQ(Button("cmdNext")->ToolTipText(), QString());
   corvimo::test::Type(Param(4), QStringLiteral("2"));
   EXPECT_FALSE(Button("cmdNext")->Enabled());
 

@@ -93,7 +93,7 @@ TEST_F(WizardTest, WindowCaptionNamesThePatternKind) {
   }
 }
 
-TEST_F(WizardTest, PatternNominalPageShowsTheAgentsValuesRoundedAndStoresThemBack) {
+TEST_F(WizardTest, PatternNominalPageShowsTheAgentsValuesRoundedAndKeepsTheirDigits) {
   automation::Let(agent_->library, QStringLiteral("Diameter2"), Variant(100.0));
   agent_->x = 1.23456;
   agent_->y = -2;
@@ -105,8 +105,10 @@ TEST_F(WizardTest, PatternNominalPageShowsTheAgentsValuesRoundedAndStoresThemBac
   EXPECT_EQ(Data(1)->Text(), QStringLiteral("1.2346"));
   EXPECT_EQ(Data(2)->Text(), QStringLiteral("-2.0000"));
   EXPECT_EQ(Data(3)->Text(), QStringLiteral("3.0000"));
-  // What is shown is what the agent now holds.
-  EXPECT_DOUBLE_EQ(agent_->x, 1.2346);
+  // The box shows the value at the host's resolution; the agent keeps it
+  // as the host gave it.
+  EXPECT_DOUBLE_EQ(agent_->x, 1.23456);
+  EXPECT_TRUE(agent_->Logged(QStringLiteral("X=")).isEmpty());
   EXPECT_TRUE(Data(0)->HasFocus());
 }
 

@@ -154,6 +154,7 @@ const automation::MemberTable<RecordingAgent>& RecordingAgent::Members() {
     t.Method("TouchKeyPad", [](Self& s, Args& a) {
       s.Record(QStringLiteral("TouchKeyPad"), a);
       s.keypadRequests.emplace_back(ArgAt(a, 0).ToString(), ArgAt(a, 1).ToObject());
+      if (s.keypadAnswer) automation::Let(ArgAt(a, 1).ToObject(), QStringLiteral("Text"), Variant(*s.keypadAnswer));
       return Variant();
     });
     library("CharClass", "BPCharClass");

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The agent as the wizard window sees it: the members the window calls, by
@@ -62,6 +63,10 @@ class RecordingAgent : public automation::DispatchObject<RecordingAgent> {
 
   // The prompt and the box of each TouchKeyPad call.
   std::vector<std::pair<QString, automation::ObjectRef>> keypadRequests;
+  // The number the operator's keypad hands back, if the test sets one: it
+  // goes into the box's text as the agent writes it (a plain number, 0.03
+  // for a box showing 0.0300).
+  std::optional<double> keypadAnswer;
 
   // "Member=value" for every let, "Member(arg, ...)" for every method call.
   QStringList log;
