@@ -39,7 +39,7 @@ class FormKeyboard;
 // without a message and without AgentComplete.
 //
 // The automation interface _Measure has 65 members, declared in interface
-// order with dispatch ids 0 to 64 (measure.cpp).
+// order with dispatch ids 0 to 64 (measure_interface.cpp).
 namespace corvimo::agent {
 
 inline constexpr const char* kMeasureProgId = "Corvimo.Measure";

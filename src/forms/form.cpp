@@ -1,3 +1,6 @@
+// The life of a form's window: created and released, loaded, shown (modal
+// or not), activated, hidden and unloaded; and the forms the program has
+// open and waits on.
 #include "forms/form.h"
 
 #include "automation/error.h"
@@ -33,21 +36,12 @@ std::function<void(Form&, long)> g_helpHandler;
 std::map<int, std::function<void(Form&)>> g_modalObservers;
 int g_nextObserverId = 1;
 
-// Border and caption of a window, in pixels, per border style.
-constexpr int kBorderPixels = 3;
-constexpr int kSizableBorderPixels = 4;
-constexpr int kCaptionPixels = 19;
-
 // Brings a shown window above the others. Qt's offscreen platform stacks no
 // windows and warns on every raise, which would fill the console of each
 // headless run and benchmark with a line nobody can act on.
 void RaiseWindow(QWidget* window) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
   window->raise();
-}
-
-int ToPixels(int twips, int twipsPerPixel) {
-  return static_cast<int>(std::lround(static_cast<double>(twips) / twipsPerPixel));
 }
 
 }  // namespace
@@ -137,198 +131,10 @@ Form::~Form() {
   }
 }
 
-void Form::SetBorderStyle(FormBorder border) {
-  border_ = border;
-  ApplyWindowFlags();
-  ApplyAccessibleRole();
-  ApplyGeometry();
-}
-
-void Form::SetAlert(bool alert) {
-  alert_ = alert;
-  ApplyAccessibleRole();
-}
-
-void Form::ApplyAccessibleRole() {
-  if (widget_ == nullptr) return;
-  QAccessible::Role role = QAccessible::Dialog;
-  if (alert_) {
-    role = QAccessible::AlertMessage;
-  } else if (border_ == FormBorder::Sizable) {
-    role = QAccessible::Window;
-  }
-  widget_->setProperty(detail::kWindowRoleProperty, static_cast<int>(role));
-}
-
-void Form::SetControlBox(bool controlBox) {
-  controlBox_ = controlBox;
-  ApplyWindowFlags();
-}
-
-void Form::SetShowInTaskbar(bool show) {
-  showInTaskbar_ = show;
-  ApplyWindowFlags();
-}
-
-void Form::SetIcon(const QIcon& icon) {
-  if (widget_ != nullptr) widget_->setWindowIcon(icon);
-}
-
-QString Form::Caption() const { return widget_ != nullptr ? widget_->windowTitle() : QString(); }
-
-void Form::SetCaption(const QString& caption) {
-  if (widget_ != nullptr) widget_->setWindowTitle(caption);
-}
-
-int Form::NonClientWidth() const {
-  switch (border_) {
-    case FormBorder::None:
-      return 0;
-    case FormBorder::Sizable:
-      return 2 * kSizableBorderPixels * Screen::TwipsPerPixelX();
-    default:
-      return 2 * kBorderPixels * Screen::TwipsPerPixelX();
-  }
-}
-
-int Form::NonClientHeight() const {
-  switch (border_) {
-    case FormBorder::None:
-      return 0;
-    case FormBorder::Sizable:
-      return (2 * kSizableBorderPixels + kCaptionPixels) * Screen::TwipsPerPixelY();
-    default:
-      return (2 * kBorderPixels + kCaptionPixels) * Screen::TwipsPerPixelY();
-  }
-}
-
-void Form::Move(int left, int top, int width, int height) {
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
-  ApplyGeometry();
-}
-
-void Form::ApplyGeometry() {
-  if (widget_ == nullptr) return;
-  const int tppX = Screen::TwipsPerPixelX();
-  const int tppY = Screen::TwipsPerPixelY();
-  const QSize inner(std::max(1, ToPixels(ScaleWidth(), tppX)), std::max(1, ToPixels(ScaleHeight(), tppY)));
-  if (border_ == FormBorder::Sizable) {
-    widget_->setMinimumSize(0, 0);
-    widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    widget_->resize(inner);
-  } else {
-    widget_->setFixedSize(inner);
-  }
-  widget_->move(ToPixels(left_, tppX), ToPixels(top_, tppY));
-}
-
-void Form::ApplyWindowFlags() {
-  if (widget_ == nullptr) return;
-  Qt::WindowFlags flags = border_ == FormBorder::Sizable ? Qt::Window : Qt::Dialog;
-  flags |= Qt::CustomizeWindowHint;
-  if (border_ == FormBorder::None) {
-    flags |= Qt::FramelessWindowHint;
-  } else {
-    flags |= Qt::WindowTitleHint;
-    if (controlBox_) {
-      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-      if (border_ == FormBorder::Sizable) flags |= Qt::WindowMinMaxButtonsHint;
-    }
-  }
-  if (topmost_) flags |= Qt::WindowStaysOnTopHint;
-  if (widget_->windowFlags() == flags) return;
-  // New flags hide a shown window; it comes back at once, and the hiding is
-  // no end of a modal show.
-  const bool wasVisible = widget_->isVisible();
-  reflagging_ = true;
-  widget_->setWindowFlags(flags);
-  if (wasVisible) widget_->show();
-  reflagging_ = false;
-}
-
-void Form::SetEnabled(bool enabled) {
-  enabled_ = enabled;
-  if (widget_ != nullptr) widget_->setEnabled(enabled);
-}
-
-void Form::SetMousePointer(PointerShape shape) {
-  pointer_ = shape;
-  if (widget_ == nullptr) return;
-  if (shape == PointerShape::Default) {
-    widget_->unsetCursor();
-  } else {
-    widget_->setCursor(CursorFor(shape));
-  }
-}
-
 void Form::SetTopmost(bool topmost) {
   topmost_ = topmost;
   ApplyWindowFlags();
   if (topmost && widget_ != nullptr && widget_->isVisible()) RaiseWindow(widget_);
-}
-
-void Form::SetBackColor(OleColor color) {
-  backColor_ = color;
-  ApplyColors();
-}
-
-void Form::ApplyColors() {
-  if (widget_ == nullptr) return;
-  QPalette palette = widget_->palette();
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::Window, ToQColor(backColor_));
-  }
-  widget_->setPalette(palette);
-  widget_->setAutoFillBackground(true);
-}
-
-void Form::SetFontName(const QString& name) {
-  font_.name = name;
-  ApplyFont();
-}
-void Form::SetFontSize(double points) {
-  font_.SetSize(points, name_);
-  ApplyFont();
-}
-void Form::SetFontBold(bool bold) {
-  font_.bold = bold;
-  ApplyFont();
-}
-void Form::SetFontItalic(bool italic) {
-  font_.italic = italic;
-  ApplyFont();
-}
-
-void Form::ApplyFont() {
-  if (widget_ == nullptr) return;
-  widget_->setFont(font_.ToQFont());
-}
-
-int Form::TextWidth(const QString& text) const {
-  const QFontMetrics metrics(widget_ != nullptr ? widget_->font() : QFont());
-  int widest = 0;
-  for (const QString& line :
-       QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')) {
-    widest = std::max(widest, metrics.horizontalAdvance(line));
-  }
-  return widest * Screen::TwipsPerPixelX();
-}
-
-int Form::TextHeight(const QString& text) const {
-  const QFontMetrics metrics(widget_ != nullptr ? widget_->font() : QFont());
-  const auto lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).count(u'\n') + 1;
-  return static_cast<int>(lines) * metrics.lineSpacing() * Screen::TwipsPerPixelY();
-}
-
-int Form::WrappedTextHeight(const QString& text, int widthTwips) const {
-  const QFontMetrics metrics(widget_ != nullptr ? widget_->font() : QFont());
-  const int widthPixels = std::max(1, widthTwips / Screen::TwipsPerPixelX());
-  const QRect box = metrics.boundingRect(QRect(0, 0, widthPixels, 1 << 20), Qt::TextWordWrap | Qt::AlignLeft,
-                                         QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  return box.height() * Screen::TwipsPerPixelY();
 }
 
 void Form::Load() {
@@ -476,103 +282,6 @@ void Form::RequestHelp() {
 
 void Form::RunFormEvent(const char* event, const std::function<void()>& run) {
   detail::RunHandler(dispatch_, {name_, QString::fromLatin1(event)}, run);
-}
-
-bool Form::HandleDialogKey(Control* focused, int qtKey) {
-  if (!EventsEnabled()) return false;
-  if (qtKey == Qt::Key_Escape) {
-    CommandButton* button = cancelButton_;
-    if (button == nullptr || !button->CanBePressed()) return false;
-    button->PerformClick();
-    return true;
-  }
-  if (focused != nullptr && focused->Kind() == ControlKind::CommandButton) {
-    static_cast<CommandButton*>(focused)->PerformClick();
-    return true;
-  }
-  CommandButton* button = defaultButton_;
-  if (button == nullptr || !button->CanBePressed()) return false;
-  // Enter presses the default button as a click would: the focus moves to
-  // it first, so the box being edited finishes its LostFocus work before
-  // the button runs.
-  button->PressAfterFocus();
-  return true;
-}
-
-void Form::SetDefaultButton(CommandButton* button, bool isDefault) {
-  if (isDefault) {
-    CommandButton* previous = defaultButton_;
-    defaultButton_ = button;
-    if (previous != nullptr && previous != button) previous->ShowAsDefault(false);
-    button->ShowAsDefault(true);
-  } else if (defaultButton_ == button) {
-    defaultButton_ = nullptr;
-    button->ShowAsDefault(false);
-  }
-}
-
-void Form::SetCancelButton(CommandButton* button, bool isCancel) {
-  if (isCancel) {
-    cancelButton_ = button;
-  } else if (cancelButton_ == button) {
-    cancelButton_ = nullptr;
-  }
-}
-
-std::vector<Control*> Form::Controls() const {
-  std::vector<Control*> list;
-  list.reserve(controls_.size());
-  for (const auto& control : controls_) list.push_back(control.get());
-  return list;
-}
-
-Control* Form::FindControl(const QString& name, int index) const {
-  for (const auto& control : controls_) {
-    if (control->Index() == index && control->Name().compare(name, Qt::CaseInsensitive) == 0)
-      return control.get();
-  }
-  return nullptr;
-}
-
-void Form::CheckContainer(Control* container) const {
-  if (container == nullptr) return;
-  if (&container->Parent() != this || !container->IsContainer()) {
-    automation::Raise(automation::errc::InvalidProcedureCall, name_,
-                      QStringLiteral("Only a picture box or frame of the same form can hold controls"));
-  }
-}
-
-void Form::Adopt(std::unique_ptr<Control> control) { controls_.push_back(std::move(control)); }
-
-void Form::CollectHeld(Control* container, std::vector<Control*>& held) const {
-  for (const auto& control : controls_) {
-    if (control->container_ != container) continue;
-    CollectHeld(control.get(), held);
-    held.push_back(control.get());
-  }
-}
-
-void Form::RemoveControl(Control* control) {
-  // A container goes with what it holds, the innermost first, so that no
-  // control is left pointing at a container that is gone.
-  std::vector<Control*> removed;
-  if (control->IsContainer()) CollectHeld(control, removed);
-  removed.push_back(control);
-  for (Control* gone : removed) {
-    if (gone->leaveArray_) gone->leaveArray_();
-    if (static_cast<Control*>(defaultButton_) == gone) defaultButton_ = nullptr;
-    if (static_cast<Control*>(cancelButton_) == gone) cancelButton_ = nullptr;
-    const auto it =
-        std::find_if(controls_.begin(), controls_.end(), [gone](const auto& c) { return c.get() == gone; });
-    if (it != controls_.end()) controls_.erase(it);
-  }
-}
-
-void Form::CopyElement(Control& to, const Control& from) { to.CopyFrom(from); }
-
-void Form::RaiseAlreadyLoaded(const QString& name, int index) {
-  automation::Raise(kErrAlreadyLoaded, name,
-                    QStringLiteral("Object '%1(%2)' already loaded").arg(name).arg(index));
 }
 
 Form* Screen::ActiveForm() {
